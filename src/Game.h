@@ -1,0 +1,53 @@
+// All of the game's state, in one object created by main() (or by a test). Every
+// procedure takes the Game, or only the part it needs; there are no globals, so two
+// games can live in one process.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "chart/Chart.h"
+#include "platform/Io.h"
+#include "platform/Surface.h"
+#include "play/PlayState.h"
+#include "records/Catalogue.h"
+
+// "Vell Quillonde 2nd Volume", " Ver", "1.00".
+inline constexpr const char* ProductTitle = "Vell Quillonde 2nd Volume";
+inline const std::string CaptionText = std::string(ProductTitle) + " Ver" + "1.00";
+
+enum GameModeChoice : int16_t { NormalMode = 0, FreeMode = 1, RankingMenu = 2, RecordMenu = 3, ExitMenu = 4 };
+
+struct Game {
+    Game(Platform& platform, std::string appPath);
+
+    Io io;
+    std::string& DataPath = io.DataPath;
+
+    Catalogue catalogue;
+
+    // The run: the title menu's choice and the state of one normal run.
+    int16_t GameMode = 0;
+    std::string SelectList;
+    int16_t SelectedSong = 0;
+    int16_t StageNo = 1;
+    int32_t TotalScore = 0;
+    std::string PlayedList;
+    int16_t LastRank = 0;
+
+    LoadedChart chart;
+    PlayState play;
+    std::string ResultCode = "00000";
+
+    // Off-screen pictures.
+    Surface PicBG{320, 320};
+    Surface PicMain{320, 320};
+    Surface PicChip0;     // built-in chip sheet, 352 x 32
+    Surface PicChipMask;  // built-in mask sheet, 352 x 32
+    Surface PicChip{352, 32};
+    Surface PicObj{32, 32, Colour::White};
+
+    // Draws the random letters of locked songs in the save file; seeded from the clock.
+    std::mt19937 random;
+};

@@ -1,0 +1,28 @@
+// The loaded chart: what one song's play reads.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+constexpr int ChartArraySize = 2001;  // indexes 0..2000
+constexpr int MaxChartSteps = 1984;   // the playfield looks 16 steps ahead
+
+struct ChartHeader {
+    std::string Title;
+    std::string MusicFile;
+    std::string BackgroundImage;
+    std::string ObjectImage;
+    std::string ExtraLine;
+};
+
+struct LoadedChart {
+    std::string ChartName;  // empty before the first load and after a refused one
+    ChartHeader Header;
+    std::string ChartCaption;  // Title followed by one blank
+    std::array<uint8_t, ChartArraySize> NoteSteps{};  // 0 empty, 1..5 lane
+    std::array<int16_t, ChartArraySize> TempoSteps{};
+    std::array<int16_t, ChartArraySize> TempoValues{};
+    int16_t TotalSteps = 0;
+    int32_t NoteCount = 0;
+};

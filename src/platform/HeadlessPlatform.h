@@ -1,0 +1,119 @@
+// A platform without a window or sound: a virtual clock that moves only when the game
+// idles, keys played from a script, and a record of everything the game asked for.
+// The whole game runs on it in tests, in milliseconds of real time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/Surface.h"
+
+// Key names for scripts: the five lanes, then Escape.
+constexpr int KeyEscape = 5;
+
+// Thrown when the virtual clock passes the limit set for a test, so a game waiting for a
+// key that never comes fails the test instead of hanging it.
+struct HeadlessTimeout : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class HeadlessPlatform : public Platform {
+public:
+    struct Message {
+        uint32_t tick;
+        std::string text;
+        MessageIcon icon;
+        std::string title;
+    };
+    struct Sound {
+        uint32_t tick;
+        std::string command;  // "effect", "midi", "midi-stop", "mp3-open", "mp3-play", "mp3-volume", "mp3-stop", ...
+        std::string argument;
+    };
+
+    explicit HeadlessPlatform(uint32_t startTick = 1000);
+
+    // --- Script -------------------------------------------------------------
+    // Key events at absolute virtual times (milliseconds). key: 0..4 lanes, KeyEscape.
+    void Press(uint32_t at, int key);
+    void Release(uint32_t at, int key);
+    // Press at `at`, release `length` ms later.
+    void Tap(uint32_t at, int key, uint32_t length = 30);
+    // Parses lines such as "at 1200 press C; at 1250 release C; at 2000 tap V".
+    // Keys: Z X C V B ESC. Throws std::invalid_argument on a malformed script.
+    void Script(const std::string& text);
+    // Uses the window's close box at this virtual time.
+    void CloseAt(uint32_t at) { closeAt_ = at; }
+    // The virtual clock may not pass this time (HeadlessTimeout).
+    void SetTimeLimit(uint32_t at) { timeLimit_ = at; }
+    // The next Mp3Open calls fail with this error number.
+    void FailMp3Open(int errorNumber) { mp3FailError_ = errorNumber; }
+
+    // --- What happened ------------------------------------------------------
+    uint32_t Now() const { return now_; }
+    const std::vector<Message>& Messages() const { return messages_; }
+    const std::vector<Sound>& Sounds() const { return sounds_; }
+    std::vector<Sound> SoundsOf(const std::string& command) const;
+    const std::vector<std::string>& Captions() const { return captions_; }
+    const std::string& Caption() const { return caption_; }
+    // The last surface handed to Present, and how many times it was called.
+    const Surface& LastFrame() const { return lastFrame_; }
+    int PresentCount() const { return presentCount_; }
+    int LaneQueries(int lane) const { return queries_[lane]; }
+    bool KeyHeld(int key) const { return keys_[key].down; }
+
+    // --- Platform -----------------------------------------------------------
+    uint32_t TickCount() override;
+    bool PumpEvents() override;
+    void Idle(int ms) override;
+    bool LaneKeyDown(int lane) override;
+    bool EscapeDown() override;
+    void SetCaption(const std::string& text) override;
+    void Present(const Surface& window) override;
+    void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
+    void PlayEffect(const std::string& path) override;
+    void PlayMidi(const std::string& path) override;
+    void Mp3Init() override;
+    bool Mp3Open(const std::string& path) override;
+    int Mp3LastError() override;
+    void Mp3Play() override;
+    void Mp3SetVolume(int left, int right) override;
+    void Mp3Stop() override;
+    void Mp3Free() override;
+
+private:
+    struct KeyEvent {
+        uint32_t at;
+        int key;
+        bool down;
+    };
+    struct KeyState {
+        bool down = false;
+        bool pressedSinceQuery = false;
+    };
+
+    void ApplyDueEvents();
+    bool QueryKey(int key);
+    void Record(const std::string& command, const std::string& argument = "");
+    void AdvanceTo(uint32_t target);
+
+    uint32_t now_;
+    std::vector<KeyEvent> events_;  // kept sorted by time, stable
+    size_t nextEvent_ = 0;
+    KeyState keys_[6];
+    int queries_[5] = {};
+    std::optional<uint32_t> closeAt_;
+    std::optional<uint32_t> timeLimit_;
+    std::optional<int> mp3FailError_;
+    int mp3LastError_ = 0;
+    std::vector<Message> messages_;
+    std::vector<Sound> sounds_;
+    std::vector<std::string> captions_;
+    std::string caption_;
+    Surface lastFrame_;
+    int presentCount_ = 0;
+};

@@ -1,0 +1,90 @@
+#include "platform/Io.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+namespace {
+// Longest single nap while waiting for a key; the platform wakes earlier on input.
+constexpr int KeyWaitNap = 20;
+}  // namespace
+
+Io::Io(Platform& p, std::string appPath) : platform(p), AppPath(AppPathOf(std::move(appPath))) {
+    DataPath = AppPath + "data/";
+}
+
+void Io::Pump() {
+    if (window.Dirty()) {
+        platform.Present(window);
+        window.ClearDirty();
+    }
+    if (!platform.PumpEvents()) {
+        if (onClose) onClose();
+        throw ProgramEnd{0};
+    }
+}
+
+void Io::Refresh() {
+    platform.Present(window);
+    window.ClearDirty();
+}
+
+void PrintText(Io& io, int x, int y, std::string_view text, int points, Rgb colour) {
+    io.text.Print(io.window, x, y, text, points, colour);
+}
+
+void PlayEffect(Io& io, const std::string& name) { io.platform.PlayEffect(io.AppPath + name); }
+
+void WaitMs(Io& io, int ms) {
+    const uint32_t t0 = io.TickCount();
+    for (;;) {
+        const int32_t elapsed = TickDiff(io.TickCount(), t0);
+        io.Pump();
+        if (elapsed >= ms) return;
+        io.platform.Idle(ms - elapsed);
+    }
+}
+
+void WaitKeysUp(Io& io, std::initializer_list<int> lanes) {
+    for (;;) {
+        bool anyDown = false;
+        for (int lane : lanes) anyDown = io.LaneKeyDown(lane) || anyDown;
+        if (!anyDown) return;
+        io.Pump();
+        io.platform.Idle(KeyWaitNap);
+    }
+}
+
+void WaitKeyDown(Io& io, int lane) {
+    while (!io.LaneKeyDown(lane)) {
+        io.Pump();
+        io.platform.Idle(KeyWaitNap);
+    }
+}
+
+void WaitEscapeUp(Io& io) {
+    while (io.platform.EscapeDown()) {
+        io.Pump();
+        io.platform.Idle(KeyWaitNap);
+    }
+}
+
+void WaitZReleaseThenPress(Io& io) {
+    WaitKeysUp(io, {KeyZ});
+    WaitKeyDown(io, KeyZ);
+}
+
+std::string AppPathOf(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/' && folder[folder.size() - 2] == '/') folder.pop_back();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string ExecutableFolder() {
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return "./";
+    std::string path(buffer, static_cast<size_t>(n));
+    const auto slash = path.rfind('/');
+    return AppPathOf(slash == std::string::npos ? "." : path.substr(0, slash + 1));
+}

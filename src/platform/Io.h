@@ -1,0 +1,59 @@
+// What every screen draws on and waits with: the platform, the window surface, the text
+// painter and the game's folders. The waiting loops are written here once.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/Platform.h"
+#include "platform/Surface.h"
+#include "platform/Text.h"
+
+constexpr int WindowSize = 320;
+
+// Lane and menu keys: 0 = Z (back), 1 = X (previous), 2 = C (next), 3 = V (decide), 4 = B.
+enum Key : int { KeyZ = 0, KeyX = 1, KeyC = 2, KeyV = 3, KeyB = 4 };
+inline constexpr std::string_view LaneKeys = "ZXCVB";
+
+struct Io {
+    Io(Platform& platform, std::string appPath);
+
+    Platform& platform;
+    Surface window{WindowSize, WindowSize};
+    TextPainter text;
+    std::string AppPath;   // the executable's folder, one trailing separator
+    std::string DataPath;  // AppPath + "data/"
+    // Runs when the window's close box is used; it ends the program by throwing
+    // ProgramEnd. Without one, ProgramEnd is thrown directly.
+    std::function<void()> onClose;
+
+    // Shows the window if it changed, then handles pending events; the close box runs
+    // onClose from here.
+    void Pump();
+    // Shows the window now.
+    void Refresh();
+    bool LaneKeyDown(int lane) { return platform.LaneKeyDown(lane); }
+    uint32_t TickCount() { return platform.TickCount(); }
+};
+
+// Paints text on the window, bold, with its top-left corner at (x, y).
+void PrintText(Io& io, int x, int y, std::string_view text, int points, Rgb colour);
+// Plays a sound effect named relative to the executable's folder ("wav/01.wav").
+void PlayEffect(Io& io, const std::string& name);
+
+// Waits at least ms milliseconds, pumping events; always pumps at least once.
+void WaitMs(Io& io, int ms);
+// Waits until every one of these lane keys is up, pumping events between polls.
+void WaitKeysUp(Io& io, std::initializer_list<int> lanes);
+// Waits until this lane key is down, pumping events between polls.
+void WaitKeyDown(Io& io, int lane);
+// Waits until Escape is up.
+void WaitEscapeUp(Io& io);
+// Z released, then Z pressed: the "Z:BACK TO TITLE" wait.
+void WaitZReleaseThenPress(Io& io);
+
+// The executable's folder with exactly one trailing separator.
+std::string AppPathOf(std::string folder);
+std::string ExecutableFolder();

@@ -1,0 +1,26 @@
+// Picture files decoded into Surfaces.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#include "platform/Surface.h"
+
+// A PNG file, or an empty picture when anything fails (missing, unreadable, not a PNG).
+// Never throws.
+Surface LoadPng(const std::string& path);
+// A PNG held in memory; an empty picture when it cannot be decoded.
+Surface LoadPngFromMemory(const void* data, size_t size);
+
+// Raised by LoadPicture on a file that is missing or not a readable picture.
+struct PictureError : std::runtime_error {
+    PictureError(int number, const std::string& description) : std::runtime_error(description), number(number) {}
+    int number;
+};
+
+// The general picture loader: BMP, GIF, JPEG (and PNG). Throws PictureError on failure.
+Surface LoadPicture(const std::string& path);
+
+// Saves a surface as a PNG file (for tests, tools and screenshots). Returns false on failure.
+bool SavePng(const Surface& surface, const std::string& path);

@@ -1,0 +1,64 @@
+// The narrow contact between the game and the outside world: clock, keys, window,
+// message boxes and sound. SdlPlatform is the real one; HeadlessPlatform runs the
+// game on a virtual clock with scripted keys for the tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class Surface;
+
+enum class MessageIcon { None, Warning };
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Milliseconds, 32 bits, wrapping. Take differences with TickDiff.
+    virtual uint32_t TickCount() = 0;
+    // Handles pending window events (painting, the close box). Returns false once the
+    // window's close box has been used; the caller then runs the shutdown steps.
+    virtual bool PumpEvents() = 0;
+    // Gives the processor back for at most ms milliseconds; returns early on key input
+    // or a window event.
+    virtual void Idle(int ms) = 0;
+
+    // Lane keys 0..4 are Z X C V B. True when the key is down now, or was pressed at some
+    // moment since the previous query of that same key (so a short tap is seen once).
+    virtual bool LaneKeyDown(int lane) = 0;
+    virtual bool EscapeDown() = 0;
+
+    virtual void SetCaption(const std::string& text) = 0;
+    // Shows the finished 320 x 320 window surface.
+    virtual void Present(const Surface& window) = 0;
+    // A modal box with one OK button. An empty title means the application's title.
+    virtual void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) = 0;
+
+    // Plays a wave file once; starting an effect ends the one still playing. A missing
+    // file is silent.
+    virtual void PlayEffect(const std::string& path) = 0;
+    // Stops and closes any MIDI piece; with a non-empty path, opens it and plays it from
+    // its start. Errors give silence.
+    virtual void PlayMidi(const std::string& path) = 0;
+
+    // MP3 music. Mp3Open returns false when the file was not opened; Mp3LastError then
+    // gives a number for the message.
+    virtual void Mp3Init() = 0;
+    virtual bool Mp3Open(const std::string& path) = 0;
+    virtual int Mp3LastError() = 0;
+    virtual void Mp3Play() = 0;
+    virtual void Mp3SetVolume(int left, int right) = 0;
+    virtual void Mp3Stop() = 0;
+    virtual void Mp3Free() = 0;
+};
+
+// Difference of two tick counts, correct across a wrap of the 32-bit counter.
+inline int32_t TickDiff(uint32_t later, uint32_t earlier) {
+    return static_cast<int32_t>(later - earlier);
+}
+
+// Thrown to end the program from deep inside a waiting loop, after the shutdown steps
+// have run. main() turns it into the exit code.
+struct ProgramEnd {
+    int exitCode = 0;
+};

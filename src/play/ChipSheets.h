@@ -1,0 +1,11 @@
+// The built-in chip and mask sheets: eleven 32 x 32 cells side by side (352 x 32).
+// Cell 0 is the note, cells 1..5 the lane markers at rest, 6..10 pressed.
+#pragma once
+
+#include "platform/Surface.h"
+
+constexpr int ChipCell = 32;
+constexpr int ChipCells = 11;
+
+Surface BuiltInChipSheet();
+Surface BuiltInMaskSheet();

@@ -1,0 +1,53 @@
+// The state of one song's play.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "chart/Chart.h"
+
+struct PlayState {
+    // Clock and tempo
+    int16_t StepCount = 0;
+    uint32_t StepStartTick = 0;
+    int32_t StepInterval = 0;
+    int32_t BaseInterval = 0;
+    int16_t IntervalFraction = 0;
+    int16_t FractionCounter = 0;
+    int16_t GreatWindow = 0;
+    int32_t Bpm = 0;
+    int16_t NextTempo = 1;
+
+    // Notes and keys
+    std::array<uint8_t, ChartArraySize> PlayNotes{};
+    std::array<uint8_t, 5> KeyLatch{};
+    int16_t PressedLane = 0;
+
+    // Score and counts
+    int32_t Score = 0;
+    int32_t DisplayScore = 0;
+    int32_t Combo = 0;
+    int32_t MaxCombo = 0;
+    int16_t GreatCount = 0;
+    int16_t GoodCount = 0;
+    int16_t OkCount = 0;
+    int16_t BadCount = 0;
+
+    // Life and outcome
+    int16_t Life = 24;
+    int16_t LifeCharge = 0;
+    int16_t AbortState = 0;  // 0 playing or finished, 1 left with Escape, 2 failed
+
+    // Judgement display
+    std::string JudgeText;
+    uint32_t JudgeTick = 0;
+    int16_t JudgeColumn = -1;
+
+    // Drawing constants
+    int32_t DrawFirstOffset = 16;
+    int32_t DrawLastOffset = -3;
+    int32_t ShiftBase = 12;
+    int32_t ShiftStep = 4;
+    int32_t RowPitch = 16;
+};

@@ -1,0 +1,24 @@
+// The save file "savedata.dat": hall of fame and song records, each line scrambled.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "records/Catalogue.h"
+
+inline constexpr const char* SaveFileName = "savedata.dat";
+
+// The 8-bit key of hall-of-fame line k (0..4) and of song record i (0..39).
+uint8_t RankingLineKey(int k);
+uint8_t SongLineKey(int i);
+std::string EncodeLine(const std::string& text, uint8_t key);
+std::string DecodeLine(const std::string& text, uint8_t key);
+
+// Whether `path` can be opened for reading.
+bool SaveFileExists(const std::string& path);
+// Reads the save file of `dataPath` over the tables; on any damage restores the defaults.
+void LoadSaveData(Catalogue& catalogue, const std::string& dataPath);
+// Writes the save file atomically (temporary file, flush, rename). Returns false when it
+// could not be written; the old file is then left as it was.
+bool WriteSaveData(const Catalogue& catalogue, const std::string& dataPath, std::mt19937& random);

@@ -1,0 +1,6 @@
+#pragma once
+
+struct Game;
+
+void ShowRanking(Game& game);
+void ShowRecords(Game& game);
