@@ -78,3 +78,6 @@ def product_texts_cpp():
     lines.append("    " + ", ".join(cpp_string(n) for n in CREDITS) + ",")
     lines.append("};")
     return "\n".join(lines) + "\n"
+
+# The hard version of each normal song 0..7 (catalogue indexes).
+HARD_TWIN = [12, 8, 10, 9, 13, 11, 14, 15]
