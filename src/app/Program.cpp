@@ -1,0 +1,40 @@
+#include "app/Program.h"
+
+#include "Game.h"
+#include "app/GameModes.h"
+#include "app/StartUp.h"
+#include "app/TitleMenu.h"
+#include "screens/Ranking.h"
+
+namespace {
+
+[[noreturn]] void RunMenuLoop(Game& game) {
+    for (;;) {
+        game.GameMode = NormalMode;
+        RunTitleMenu(game);
+        switch (game.GameMode) {
+            case NormalMode:
+                game.StageNo = 1;
+                game.TotalScore = 0;
+                game.PlayedList.clear();
+                RunGameMode(game);
+                break;
+            case FreeMode: RunGameMode(game); break;
+            case RankingMenu: ShowRanking(game); break;
+            case RecordMenu: ShowRecords(game); break;
+            default: ExitProgram(game);
+        }
+    }
+}
+
+}  // namespace
+
+int RunProgram(Platform& platform, const std::string& appPath) {
+    Game game(platform, appPath);
+    try {
+        StartUp(game);
+        RunMenuLoop(game);
+    } catch (const ProgramEnd& end) {
+        return end.exitCode;
+    }
+}

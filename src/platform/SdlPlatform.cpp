@@ -1,0 +1,291 @@
+#include "platform/SdlPlatform.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+
+#include "platform/Surface.h"
+
+namespace {
+
+constexpr int DrawSize = 320;
+constexpr int EffectChannel = 0;
+constexpr int Mp3Channel = 1;
+// A small buffer keeps the music within a few milliseconds of the step clock.
+constexpr int AudioFrames = 512;
+
+constexpr int EscapeIndex = 5;
+
+// Error numbers reported by Mp3Open.
+constexpr int Mp3FileNotFound = 1;
+constexpr int Mp3CannotDecode = 2;
+
+int KeyIndex(SDL_Scancode code) {
+    switch (code) {
+        case SDL_SCANCODE_Z: return 0;
+        case SDL_SCANCODE_X: return 1;
+        case SDL_SCANCODE_C: return 2;
+        case SDL_SCANCODE_V: return 3;
+        case SDL_SCANCODE_B: return 4;
+        case SDL_SCANCODE_ESCAPE: return EscapeIndex;
+        default: return -1;
+    }
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The largest whole scale at which the window fits comfortably on the display.
+int ChooseScale() {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    const int fit = std::min((usable.h * 85 / 100) / DrawSize, (usable.w * 85 / 100) / DrawSize);
+    return std::clamp(fit, 1, 4);
+}
+
+}  // namespace
+
+bool SdlPlatform::AnotherInstanceRunning(const std::string& appPath) {
+    // An abstract-namespace socket: the kernel drops the claim when the process ends,
+    // and no file is created.
+    static int claim = -1;
+    if (claim >= 0) return false;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = "vellquillonde2-" + std::to_string(getuid()) + "-" +
+                             std::to_string(std::hash<std::string>{}(appPath));
+    std::memcpy(address.sun_path + 1, name.data(), std::min(name.size(), sizeof address.sun_path - 2));
+    const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        close(fd);
+        return errno == EADDRINUSE;
+    }
+    claim = fd;
+    return false;
+}
+
+SdlPlatform::SdlPlatform(const std::string& caption, std::string applicationTitle)
+    : applicationTitle_(std::move(applicationTitle)) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw std::runtime_error(std::string("Cannot open the window: ") + SDL_GetError());
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    scale_ = ChooseScale();
+    window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DrawSize * scale_,
+                               DrawSize * scale_, SDL_WINDOW_SHOWN);
+    if (!window_) throw std::runtime_error(std::string("Cannot open the window: ") + SDL_GetError());
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) throw std::runtime_error(std::string("Cannot draw in the window: ") + SDL_GetError());
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, DrawSize, DrawSize);
+    if (!texture_) throw std::runtime_error(std::string("Cannot draw in the window: ") + SDL_GetError());
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+    OpenAudio();
+}
+
+SdlPlatform::~SdlPlatform() {
+    if (audio_) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        if (midi_) Mix_FreeMusic(midi_);
+        if (mp3_) Mix_FreeChunk(mp3_);
+        for (auto& [path, chunk] : effects_) Mix_FreeChunk(chunk);
+        Mix_CloseAudio();
+        Mix_Quit();
+    }
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+void SdlPlatform::OpenAudio() {
+    // Without a sound device the game still runs, silently.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    Mix_Init(MIX_INIT_MID | MIX_INIT_MP3);
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, AudioFrames) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    audio_ = true;
+    Mix_AllocateChannels(2);
+    Mix_ReserveChannels(2);
+    if (!SDL_getenv("SDL_SOUNDFONTS")) {
+        for (const char* font : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
+                                 "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf3/default-GM.sf3"}) {
+            if (IsRegularFile(font)) {
+                Mix_SetSoundFonts(font);
+                break;
+            }
+        }
+    }
+}
+
+uint32_t SdlPlatform::TickCount() { return SDL_GetTicks(); }
+
+void SdlPlatform::HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT: closed_ = true; break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+            else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) Redraw();
+            else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ForgetKeys();
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const int key = KeyIndex(event.key.keysym.scancode);
+            if (key < 0 || event.key.repeat) break;
+            KeyState& state = keys_[key];
+            if (event.type == SDL_KEYDOWN) {
+                if (!state.down) state.pressedSinceQuery = true;
+                state.down = true;
+                if (key < 5) lastPressTick_[key] = event.key.timestamp;
+            } else {
+                state.down = false;
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+// Keys are read between window pumps too (the play loop polls far more often than it
+// pumps), so key events are taken from the queue on their own, leaving the rest.
+void SdlPlatform::TakeKeyEvents() {
+    SDL_PumpEvents();
+    SDL_Event events[32];
+    int n;
+    while ((n = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYUP)) > 0)
+        for (int i = 0; i < n; ++i) HandleEvent(events[i]);
+}
+
+bool SdlPlatform::PumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+    return !closed_;
+}
+
+void SdlPlatform::Idle(int ms) {
+    if (ms <= 0) return;
+    SDL_WaitEventTimeout(nullptr, ms);
+}
+
+bool SdlPlatform::QueryKey(int key) {
+    TakeKeyEvents();
+    KeyState& state = keys_[key];
+    const bool result = state.down || state.pressedSinceQuery;
+    state.pressedSinceQuery = false;
+    return result;
+}
+
+bool SdlPlatform::LaneKeyDown(int lane) {
+    if (lane < 0 || lane > 4) return false;
+    return QueryKey(lane);
+}
+
+bool SdlPlatform::EscapeDown() { return QueryKey(EscapeIndex); }
+
+void SdlPlatform::ForgetKeys() {
+    for (KeyState& state : keys_) state = KeyState{};
+}
+
+void SdlPlatform::SetCaption(const std::string& text) { SDL_SetWindowTitle(window_, text.c_str()); }
+
+void SdlPlatform::Present(const Surface& window) {
+    if (window.Width() != DrawSize || window.Height() != DrawSize) return;
+    SDL_UpdateTexture(texture_, nullptr, window.Pixels(), DrawSize * 4);
+    Redraw();
+}
+
+void SdlPlatform::Redraw() {
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlPlatform::ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) {
+    std::string body = text;
+    std::replace(body.begin(), body.end(), '\r', '\n');
+    const Uint32 flags = icon == MessageIcon::Warning ? SDL_MESSAGEBOX_WARNING : 0;
+    SDL_ShowSimpleMessageBox(flags, title.empty() ? applicationTitle_.c_str() : title.c_str(), body.c_str(), window_);
+    // Keys released while the box was open were never seen.
+    ForgetKeys();
+}
+
+void SdlPlatform::PlayEffect(const std::string& path) {
+    if (!audio_) return;
+    auto it = effects_.find(path);
+    if (it == effects_.end()) {
+        Mix_Chunk* chunk = IsRegularFile(path) ? Mix_LoadWAV(path.c_str()) : nullptr;
+        if (!chunk) return;  // a missing effect stays silent; it is looked for again next time
+        it = effects_.emplace(path, chunk).first;
+    }
+    Mix_HaltChannel(EffectChannel);
+    Mix_PlayChannel(EffectChannel, it->second, 0);
+}
+
+void SdlPlatform::PlayMidi(const std::string& path) {
+    if (!audio_) return;
+    if (midi_) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(midi_);
+        midi_ = nullptr;
+    }
+    if (path.empty() || !IsRegularFile(path)) return;
+    midi_ = Mix_LoadMUS(path.c_str());
+    if (midi_) Mix_PlayMusic(midi_, 1);
+}
+
+void SdlPlatform::Mp3Init() { mp3Error_ = 0; }
+
+bool SdlPlatform::Mp3Open(const std::string& path) {
+    Mp3Free();
+    if (!IsRegularFile(path) || access(path.c_str(), R_OK) != 0) {
+        mp3Error_ = Mp3FileNotFound;
+        return false;
+    }
+    if (!audio_) return true;  // no sound device: the song plays silently
+    mp3_ = Mix_LoadWAV(path.c_str());
+    if (!mp3_) {
+        mp3Error_ = Mp3CannotDecode;
+        return false;
+    }
+    mp3Error_ = 0;
+    return true;
+}
+
+int SdlPlatform::Mp3LastError() { return mp3Error_; }
+
+void SdlPlatform::Mp3Play() {
+    if (audio_ && mp3_) Mix_PlayChannel(Mp3Channel, mp3_, 0);
+}
+
+void SdlPlatform::Mp3SetVolume(int left, int right) {
+    if (!audio_) return;
+    const int level = std::clamp((left + right) / 2, 0, 100);
+    Mix_Volume(Mp3Channel, MIX_MAX_VOLUME * level / 100);
+}
+
+void SdlPlatform::Mp3Stop() {
+    if (audio_) Mix_HaltChannel(Mp3Channel);
+}
+
+void SdlPlatform::Mp3Free() {
+    if (!audio_) return;
+    Mix_HaltChannel(Mp3Channel);
+    if (mp3_) Mix_FreeChunk(mp3_);
+    mp3_ = nullptr;
+}

@@ -1,0 +1,84 @@
+// The real platform: one SDL window, the keyboard, SDL's millisecond clock, and sound
+// through SDL2_mixer (effects, MIDI, MP3). The only file that talks to SDL's window,
+// event and mixer APIs.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/Platform.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct Mix_Chunk;
+struct _Mix_Music;
+union SDL_Event;
+
+class SdlPlatform : public Platform {
+public:
+    // Opens the window (320 x 320 drawn, shown at an integer scale that fits the display)
+    // with this caption. Throws std::runtime_error when no window can be opened.
+    // `applicationTitle` titles message boxes that have no title of their own.
+    SdlPlatform(const std::string& caption, std::string applicationTitle);
+    ~SdlPlatform() override;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    // True when another copy of the game (same user, same game folder) is running. The
+    // first caller keeps the claim for the life of the process. Touches no file.
+    static bool AnotherInstanceRunning(const std::string& appPath);
+
+    // The tick (SDL's clock) at which the latest press of this lane key was received.
+    uint32_t LastPressTick(int lane) const { return lastPressTick_[lane]; }
+    int Scale() const { return scale_; }
+    bool HasAudio() const { return audio_; }
+
+    uint32_t TickCount() override;
+    bool PumpEvents() override;
+    void Idle(int ms) override;
+    bool LaneKeyDown(int lane) override;
+    bool EscapeDown() override;
+    void SetCaption(const std::string& text) override;
+    void Present(const Surface& window) override;
+    void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
+    void PlayEffect(const std::string& path) override;
+    void PlayMidi(const std::string& path) override;
+    void Mp3Init() override;
+    bool Mp3Open(const std::string& path) override;
+    int Mp3LastError() override;
+    void Mp3Play() override;
+    void Mp3SetVolume(int left, int right) override;
+    void Mp3Stop() override;
+    void Mp3Free() override;
+
+private:
+    struct KeyState {
+        bool down = false;
+        bool pressedSinceQuery = false;
+    };
+
+    void OpenAudio();
+    void HandleEvent(const SDL_Event& event);
+    void TakeKeyEvents();
+    bool QueryKey(int key);
+    void Redraw();
+    void ForgetKeys();
+
+    std::string applicationTitle_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int scale_ = 1;
+    bool closed_ = false;
+    std::array<KeyState, 6> keys_{};  // Z X C V B, Escape
+    std::array<uint32_t, 5> lastPressTick_{};
+
+    bool audio_ = false;
+    std::map<std::string, Mix_Chunk*> effects_;
+    _Mix_Music* midi_ = nullptr;
+    Mix_Chunk* mp3_ = nullptr;
+    int mp3Error_ = 0;
+};

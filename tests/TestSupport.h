@@ -1,0 +1,43 @@
+// Shared test fixtures: a temporary application folder with data/ and wav/.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+class TempAppFolder {
+public:
+    TempAppFolder() {
+        std::string pattern = (fs::temp_directory_path() / "vqtest-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+        root_ = pattern;
+        fs::create_directories(root_ / "data");
+        fs::create_directories(root_ / "wav");
+    }
+    ~TempAppFolder() {
+        std::error_code ignored;
+        fs::permissions(root_ / "data", fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(root_, ignored);
+    }
+    TempAppFolder(const TempAppFolder&) = delete;
+    TempAppFolder& operator=(const TempAppFolder&) = delete;
+
+    std::string Path() const { return root_.string() + "/"; }
+    std::string Data() const { return (root_ / "data").string() + "/"; }
+    fs::path Root() const { return root_; }
+
+    void WriteData(const std::string& name, const std::string& content) const {
+        std::ofstream(root_ / "data" / name, std::ios::binary) << content;
+    }
+    // Copies a file of the repository's shipped game/data folder into this data folder.
+    void CopyShipped(const std::string& name) const {
+        fs::copy_file(fs::path(VQ_GAME_DIR) / "data" / name, root_ / "data" / name,
+                      fs::copy_options::overwrite_existing);
+    }
+
+private:
+    fs::path root_;
+};

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "platform/HeadlessPlatform.h"
+#include "platform/Io.h"
+#include "platform/Surface.h"
+
+TEST(Surface, BltMaskedTruthTable) {
+    struct Case {
+        Rgb dst, mask, chip, expected;
+    };
+    const Case cases[] = {
+        {0x123456, Colour::Black, Colour::White, 0x123456},       // black mask, white chip: unchanged
+        {0x123456, Colour::White, 0x00FF00, 0x00FF00},            // white mask: the chip's colour
+        {0x123456, Colour::White, Colour::White, Colour::White},  // white mask and chip: white
+        {0xFFFFFF, Colour::Black, 0x808000, 0x808000},            // coloured chip over black mask darkens (AND)
+        {0x0F0F0F, 0x00FF00, 0xFFFF00, 0x0FFF0F & 0xFFFF00},      // bitwise on all three channels
+    };
+    for (const Case& c : cases) {
+        Surface dst(1, 1, c.dst), mask(1, 1, c.mask), chip(1, 1, c.chip);
+        BltMasked(chip, mask, 0, 0, 1, 1, dst, 0, 0);
+        EXPECT_EQ(dst.At(0, 0), c.expected) << std::hex << c.dst << " " << c.mask << " " << c.chip;
+    }
+}
+
+TEST(Surface, FillAndFrameIncludeBothCorners) {
+    Surface s(10, 10);
+    FillBox(s, 4, 5, 2, 3, Colour::White);  // corners given in any order
+    EXPECT_EQ(s.At(2, 3), Colour::White);
+    EXPECT_EQ(s.At(4, 5), Colour::White);
+    EXPECT_EQ(s.At(5, 5), Colour::Black);
+    EXPECT_EQ(s.At(4, 6), Colour::Black);
+    EXPECT_EQ(s.At(1, 3), Colour::Black);
+
+    Surface f(10, 10);
+    FrameBox(f, 1, 1, 8, 6, Colour::Green);
+    EXPECT_EQ(f.At(1, 1), Colour::Green);
+    EXPECT_EQ(f.At(8, 6), Colour::Green);
+    EXPECT_EQ(f.At(8, 1), Colour::Green);
+    EXPECT_EQ(f.At(4, 3), Colour::Black);  // inside stays
+}
+
+TEST(Surface, DrawsAreClippedAtEveryEdge) {
+    Surface src(4, 4, Colour::White);
+    struct Case {
+        int x, y;
+        int paintedX, paintedY;  // a pixel that must be white
+        int cleanX, cleanY;      // a pixel that must stay black
+    };
+    const Case cases[] = {
+        {-2, 3, 1, 3, 2, 3},  // left edge
+        {8, 3, 9, 3, 7, 3},   // right edge
+        {3, -2, 3, 1, 3, 2},  // top edge
+        {3, 8, 3, 9, 3, 7},   // bottom edge
+    };
+    for (const Case& c : cases) {
+        Surface dst(10, 10);
+        BltCopy(src, 0, 0, 4, 4, dst, c.x, c.y);
+        EXPECT_EQ(dst.At(c.paintedX, c.paintedY), Colour::White) << c.x << "," << c.y;
+        EXPECT_EQ(dst.At(c.cleanX, c.cleanY), Colour::Black) << c.x << "," << c.y;
+        Surface masked(10, 10);
+        BltMasked(src, src, 0, 0, 4, 4, masked, c.x, c.y);
+        EXPECT_EQ(masked.At(c.paintedX, c.paintedY), Colour::White);
+        FillBox(masked, -5, -5, 20, 20, Colour::Cyan);  // a box bigger than the surface
+        EXPECT_EQ(masked.At(9, 9), Colour::Cyan);
+    }
+    // Reading outside the source leaves the destination alone.
+    Surface dst(10, 10);
+    BltCopy(src, 2, 2, 6, 6, dst, 0, 0);
+    EXPECT_EQ(dst.At(1, 1), Colour::White);
+    EXPECT_EQ(dst.At(2, 2), Colour::Black);
+}
+
+TEST(HeadlessKeys, TapBetweenTwoPollsIsSeenOnce) {
+    HeadlessPlatform p(0);
+    p.Tap(10, KeyC, 5);  // down at 10, up at 15
+    EXPECT_FALSE(p.LaneKeyDown(KeyC));
+    p.Idle(50);  // wakes at 10, the press
+    p.Idle(50);  // wakes at 15, the release
+    EXPECT_EQ(p.Now(), 15u);
+    EXPECT_TRUE(p.LaneKeyDown(KeyC));   // up now, but pressed since the last query
+    EXPECT_FALSE(p.LaneKeyDown(KeyC));  // reported once only
+}
+
+TEST(HeadlessKeys, HeldKeyReadsDownUntilReleased) {
+    HeadlessPlatform p(0);
+    p.Script("at 5 press X; at 40 release X");
+    p.Idle(10);
+    EXPECT_TRUE(p.LaneKeyDown(KeyX));
+    EXPECT_TRUE(p.LaneKeyDown(KeyX));
+    p.Idle(100);
+    EXPECT_FALSE(p.LaneKeyDown(KeyX));
+    EXPECT_THROW(p.Script("at 5 squeeze X"), std::invalid_argument);
+}
+
+TEST(Time, TickDifferencesSurviveTheWrap) {
+    EXPECT_EQ(TickDiff(5u, 0xFFFFFFFBu), 10);
+    EXPECT_EQ(TickDiff(0xFFFFFFFBu, 5u), -10);
+    HeadlessPlatform p(0xFFFFFF00u);
+    Io io(p, "/tmp");
+    const uint32_t before = io.TickCount();
+    WaitMs(io, 1000);  // crosses the wrap
+    EXPECT_GE(TickDiff(io.TickCount(), before), 1000);
+    EXPECT_LT(TickDiff(io.TickCount(), before), 1010);
+}
+
+TEST(Time, WaitMsZeroReturnsAfterOnePass) {
+    HeadlessPlatform p(100);
+    Io io(p, "/tmp");
+    const int presents = p.PresentCount();
+    WaitMs(io, 0);
+    EXPECT_EQ(p.Now(), 100u);                  // no time passed
+    EXPECT_EQ(p.PresentCount(), presents + 1);  // but it pumped once (showing the window)
+}
+
+TEST(Paths, AppPathHasExactlyOneTrailingSeparator) {
+    EXPECT_EQ(AppPathOf("/opt/game"), "/opt/game/");
+    EXPECT_EQ(AppPathOf("/opt/game/"), "/opt/game/");
+    EXPECT_EQ(AppPathOf("/"), "/");
+    HeadlessPlatform p;
+    Io io(p, "/opt/game/");
+    EXPECT_EQ(io.DataPath, "/opt/game/data/");
+}
+
+TEST(Text, PrintsTransparentlyAndDrawsTheSymbols) {
+    HeadlessPlatform p;
+    Io io(p, "/tmp");
+    EXPECT_EQ(io.text.LineHeight(12), 16);
+    for (const char* text : {"◆", "♪", "←", "→", "これはQuillonde用のファイルではありません。"}) {
+        Surface s(400, 40, 0x123456);
+        io.text.Print(s, 2, 2, text, 18, Colour::Green);
+        int glyph = 0, kept = 0;
+        for (int y = 0; y < s.Height(); ++y)
+            for (int x = 0; x < s.Width(); ++x) {
+                glyph += s.At(x, y) == Colour::Green;
+                kept += s.At(x, y) == 0x123456;
+            }
+        EXPECT_EQ(glyph + kept, s.Width() * s.Height()) << text;  // no other colour: not antialiased
+        EXPECT_GT(glyph, 10) << text;
+        EXPECT_GT(kept, 10000) << text;  // the background between glyphs is untouched
+    }
+}
