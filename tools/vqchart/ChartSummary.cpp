@@ -1,0 +1,76 @@
+#include "ChartSummary.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// The length of one step at `bpm`, in hundredths of a millisecond, split into whole
+// milliseconds and the hundredths left over.
+struct StepLength {
+    int32_t base;
+    int32_t fraction;
+};
+
+StepLength StepLengthOf(int32_t bpm) {
+    const int32_t hundredths = 1500000 / bpm;
+    return {hundredths / 100, hundredths % 100};
+}
+
+}  // namespace
+
+int64_t ChartLengthMs(const LoadedChart& chart) {
+    StepLength length = StepLengthOf(chart.TempoValues[0]);
+    int fractionCounter = 0;
+    int64_t interval = length.base + (length.fraction > 0 ? 1 : 0);
+    int nextTempo = 1;
+    int64_t total = 0;
+    for (int step = 1; step <= chart.TotalSteps; ++step) {
+        total += interval;
+        if (length.fraction > 0) fractionCounter = (fractionCounter + 1) % 100;
+        interval = length.base + (fractionCounter < length.fraction ? 1 : 0);
+        if (nextTempo < ChartArraySize && chart.TempoSteps[nextTempo] == step) {
+            length = StepLengthOf(chart.TempoValues[nextTempo]);
+            ++nextTempo;
+            interval = length.base + (fractionCounter < length.fraction ? 1 : 0);
+        }
+    }
+    return total;
+}
+
+int64_t AllGreatScore(const LoadedChart& chart) {
+    int64_t score = 0;
+    int64_t combo = 0;
+    for (int step = 0; step < chart.TotalSteps; ++step) {
+        if (chart.NoteSteps[step] == 0) continue;
+        if (step == 0) {
+            score += 50;
+            continue;
+        }
+        score += 200 + 100 * std::min<int64_t>(combo / 10, 10);
+        ++combo;
+    }
+    return score;
+}
+
+void PrintChartSummary(std::ostream& out, const std::string& file, const LoadedChart& chart) {
+    int entries = 0;
+    while (entries < ChartArraySize && chart.TempoValues[entries] != 0) ++entries;
+    std::string changes;
+    for (int j = 1; j < entries; ++j)
+        changes += (j == 1 ? "; " : ", ") + std::string("step ") + std::to_string(chart.TempoSteps[j]) + ": " +
+                   std::to_string(chart.TempoValues[j]) + " BPM";
+
+    char length[32];
+    std::snprintf(length, sizeof length, "%.2f", static_cast<double>(ChartLengthMs(chart)) / 1000.0);
+
+    out << file << ": OK\n"
+        << "  title:           " << chart.Header.Title << "\n"
+        << "  music:           " << chart.Header.MusicFile << "\n"
+        << "  steps:           " << chart.TotalSteps << "\n"
+        << "  notes:           " << chart.NoteCount << "\n"
+        << "  tempo changes:   " << entries - 1 << " (starts at " << chart.TempoValues[0] << " BPM" << changes
+        << ")\n"
+        << "  length:          " << length << " s\n"
+        << "  all-GREAT score: " << AllGreatScore(chart) << "\n";
+}

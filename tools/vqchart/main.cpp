@@ -1,0 +1,168 @@
+// vqchart: turns plain chart text into the game's scrambled chart files and back, and
+// checks charts with the game's own loader.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chart/ChartLoader.h"
+#include "chart/ChartScrambler.h"
+#include "chart/FieldReader.h"
+#include "ChartSummary.h"
+
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitRefused = 1;
+constexpr int ExitUsage = 2;
+
+const char* const Usage =
+    "usage: vqchart encode PLAIN OUT.sdx [--seed N]\n"
+    "       vqchart decode IN.sdx\n"
+    "       vqchart check FILE...\n"
+    "       vqchart --help\n";
+
+const char* const Help =
+    "Chart tool for Vell Quillonde 2nd Volume.\n"
+    "\n"
+    "  encode PLAIN OUT.sdx [--seed N]\n"
+    "      Reads plain chart text (UTF-8), converts it to Shift-JIS and writes it\n"
+    "      scrambled to OUT.sdx. N is the seed byte, 0..255; without it the seed is\n"
+    "      derived from the text, so encoding the same text again gives the same file.\n"
+    "  decode IN.sdx\n"
+    "      Writes the plain chart text of a scrambled chart to standard output (UTF-8).\n"
+    "  check FILE...\n"
+    "      Loads each chart the way the game does (a name ending in \".sdx\" is read as\n"
+    "      scrambled, any other as plain text) and prints its title, music, steps,\n"
+    "      notes, tempo changes, length and the score of an all-GREAT play.\n"
+    "\n"
+    "Exit status: 0 on success, 1 when a file is refused, 2 on bad usage.\n";
+
+int UsageError(const std::string& reason) {
+    std::cerr << "vqchart: " << reason << "\n" << Usage;
+    return ExitUsage;
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return std::nullopt;
+    return content;
+}
+
+std::optional<int> ParseSeed(const std::string& text) {
+    if (text.empty() || text.size() > 3) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value > 255) return std::nullopt;
+    return value;
+}
+
+// The same text always gives the same seed (FNV-1a folded to one byte).
+uint8_t SeedOf(const std::string& bytes) {
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : bytes) hash = (hash ^ c) * 16777619u;
+    return static_cast<uint8_t>(hash ^ (hash >> 8) ^ (hash >> 16) ^ (hash >> 24));
+}
+
+int Encode(const std::vector<std::string>& args) {
+    std::vector<std::string> files;
+    std::optional<int> seed;
+    for (size_t k = 0; k < args.size(); ++k) {
+        if (args[k] == "--seed") {
+            if (k + 1 >= args.size()) return UsageError("--seed needs a number 0..255");
+            seed = ParseSeed(args[++k]);
+            if (!seed) return UsageError("the seed must be a whole number 0..255, not \"" + args[k] + "\"");
+        } else {
+            files.push_back(args[k]);
+        }
+    }
+    if (files.size() != 2) return UsageError("encode takes a plain chart file and an output file");
+
+    std::optional<std::string> text = ReadFile(files[0]);
+    if (!text) {
+        std::cerr << "vqchart: cannot read " << files[0] << "\n";
+        return ExitRefused;
+    }
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (text->starts_with(byteOrderMark)) text->erase(0, byteOrderMark.size());
+    // The bytes must also read back as the same characters under the game's lead-byte rule.
+    std::optional<std::string> bytes = EncodeShiftJis(*text);
+    if (!bytes || EncodeShiftJis(DecodeShiftJis(*bytes)) != bytes) {
+        std::cerr << "vqchart: " << files[0] << " is not UTF-8 text that Shift-JIS can hold\n";
+        return ExitRefused;
+    }
+    const uint8_t seedByte = seed ? static_cast<uint8_t>(*seed) : SeedOf(*bytes);
+    std::ofstream out(files[1], std::ios::binary | std::ios::trunc);
+    out << ScrambleChart(*bytes, seedByte) << "\r\n";
+    out.close();
+    if (out.fail()) {
+        std::cerr << "vqchart: cannot write " << files[1] << "\n";
+        return ExitRefused;
+    }
+    return ExitOk;
+}
+
+int Decode(const std::vector<std::string>& args) {
+    if (args.size() != 1) return UsageError("decode takes one scrambled chart file");
+    std::optional<std::string> content = ReadFile(args[0]);
+    if (!content) {
+        std::cerr << "vqchart: cannot read " << args[0] << "\n";
+        return ExitRefused;
+    }
+    const DescrambledChart plain = DescrambleChart(FieldReader(*content).Next());
+    if (!plain.checksumMatches) {
+        std::cerr << "vqchart: " << args[0] << ": the checksum does not match (not a scrambled chart)\n";
+        return ExitRefused;
+    }
+    std::cout << plain.text;
+    return ExitOk;
+}
+
+int Check(const std::vector<std::string>& args) {
+    if (args.empty()) return UsageError("check takes one or more chart files");
+    int status = ExitOk;
+    for (const std::string& file : args) {
+        const std::filesystem::path path(file);
+        const std::string folder = path.has_parent_path() ? path.parent_path().string() + "/" : "./";
+        const std::string name = path.filename().string();
+        LoadedChart chart;
+        const ChartFault fault = ReadChartFile(folder, name, chart);
+        if (fault != ChartFault::None) {
+            std::string reason = ChartFaultMessage(fault, name);
+            if (fault == ChartFault::ChecksumMismatch) reason = "the checksum does not match (" + reason + ")";
+            if (fault == ChartFault::EmptyDecodedText) reason = "the scrambled line holds no chart text";
+            std::cout << file << ": REFUSED: " << reason << "\n";
+            status = ExitRefused;
+            continue;
+        }
+        PrintChartSummary(std::cout, file, chart);
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return UsageError("no command given");
+    const std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << Help << "\n" << Usage;
+        return ExitOk;
+    }
+    if (command == "encode") return Encode(args);
+    if (command == "decode") return Decode(args);
+    if (command == "check") return Check(args);
+    return UsageError("unknown command \"" + command + "\"");
+}
