@@ -4,38 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Game.h"
+#include "TestSupport.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/Surface.h"
 #include "records/Catalogue.h"
 
 namespace screentest {
-
-// A fresh app folder with data/ and wav/, removed afterwards.
-class TempAppFolder {
-public:
-    TempAppFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vq-screens-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-        std::filesystem::create_directories(path + "/data");
-        std::filesystem::create_directories(path + "/wav");
-    }
-    ~TempAppFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    TempAppFolder(const TempAppFolder&) = delete;
-    TempAppFolder& operator=(const TempAppFolder&) = delete;
-
-    std::string path;
-};
 
 // A game with the built-in catalogue and hall of fame, whose virtual clock may not run
 // longer than `limitMs` (so a screen waiting for a key that never comes fails the test).
@@ -67,7 +46,7 @@ struct ScreenGame {
 
     TempAppFolder app;
     HeadlessPlatform platform;
-    Game game{platform, app.path};
+    Game game{platform, app.Path()};
 };
 
 struct TextAt {

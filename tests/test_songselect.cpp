@@ -155,7 +155,7 @@ TEST(SongInfo, BannerIsTheTopLeftOfThePictureAndBlackWhenMissing) {
     ScreenGame s;
     Surface banner(240, 100, Colour::Green);
     FillBox(banner, 200, 0, 239, 99, Colour::Yellow);  // beyond the 200 x 80 shown
-    ASSERT_TRUE(SavePng(banner, s.app.path + "/data/" + s.game.catalogue.SongTable[0].Picture));
+    ASSERT_TRUE(SavePng(banner, s.app.Data() + s.game.catalogue.SongTable[0].Picture));
 
     DrawSongInfo(s.game, 0);
     const Surface& w = s.game.io.window;
