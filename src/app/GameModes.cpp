@@ -95,6 +95,6 @@ bool PlaySong(Game& game) {
 void ApplyStageResult(Game& game) {
     const std::string& code = game.ResultCode;
     game.TotalScore = SaturatedSum(game.TotalScore, ResultPoints(code));
-    game.LastRank = static_cast<int16_t>(std::clamp<int64_t>(LeadingNumber(code.substr(0, 2)), 0, 11));
+    game.LastRank = static_cast<int16_t>(std::clamp<int64_t>(LeadingInteger(code.substr(0, 2)), 0, 11));
     game.StageNo = static_cast<int16_t>(game.StageNo + 1);
 }

@@ -110,7 +110,7 @@ void DrawSongInfo(Game& game, int16_t index) {
     PrintText(io, 50, 205, "COMPOSER:", 12, Colour::Yellow);
     PrintText(io, 50, 225, "HI-SCORE:", 12, Colour::Yellow);
 
-    PrintText(io, 135, 145, Repeated("♪", LeadingNumber(song.Level)), 12, Colour::White);
+    PrintText(io, 135, 145, Repeated("♪", LeadingInteger(song.Level)), 12, Colour::White);
     PrintText(io, 135, 165, song.Genre, 12, Colour::White);
     PrintText(io, 135, 185, song.BpmLabel, 12, Colour::White);
     PrintText(io, 135, 205, song.Composer, 12, Colour::White);

@@ -29,7 +29,7 @@ std::string RightAligned(std::string_view text, size_t width) {
     return CharSlice(padded, length - width, width);
 }
 
-int64_t LeadingNumber(std::string_view text) {
+int64_t LeadingInteger(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
     bool negative = false;
@@ -47,7 +47,7 @@ int64_t LeadingNumber(std::string_view text) {
 }
 
 int64_t ResultPoints(std::string_view resultCode) {
-    return resultCode.size() > 2 ? LeadingNumber(resultCode.substr(2)) : 0;
+    return resultCode.size() > 2 ? LeadingInteger(resultCode.substr(2)) : 0;
 }
 
 int32_t SaturatedSum(int32_t total, int64_t points) {

@@ -19,7 +19,7 @@ inline std::string NumberColumn(int64_t number, size_t width) { return RightAlig
 // The number that a text begins with: leading blanks skipped, an optional sign, then
 // digits up to the first other character; 0 when there are none. Saturates instead of
 // overflowing.
-int64_t LeadingNumber(std::string_view text);
+int64_t LeadingInteger(std::string_view text);
 
 // The points a song's ResultCode carries: the number from its third character on.
 int64_t ResultPoints(std::string_view resultCode);
