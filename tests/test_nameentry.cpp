@@ -38,6 +38,7 @@ std::array<RankingEntry, 5> DefaultRanking() {
     return {{{30000, "VEL", "MAN"}, {25000, "L..", "MAN"}, {20000, "QUI", "MAN"}, {15000, "LLO", "MAN"},
              {10000, "NDE", "MAN"}}};
 }
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.what; }
 }  // namespace
 
 class NameEntryCases : public testing::TestWithParam<EntryCase> {};

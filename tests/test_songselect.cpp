@@ -37,6 +37,7 @@ const ChoiceCase ChoiceCases[] = {
     {"Z wins over V in the same pass", FreeMode, "SS000210EE", "+", -1, 0},
     {"an empty list: V and C do nothing, Z leaves", FreeMode, "SSEE", "VCZ", -1, 0},
 };
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.what; }
 }  // namespace
 
 class SongChoice : public testing::TestWithParam<ChoiceCase> {};
