@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "records/Catalogue.h"
 
@@ -19,6 +20,11 @@ std::string DecodeLine(const std::string& text, uint8_t key);
 bool SaveFileExists(const std::string& path);
 // Reads the save file of `dataPath` over the tables; on any damage restores the defaults.
 void LoadSaveData(Catalogue& catalogue, const std::string& dataPath);
+// The reader's work on the file's content: reads the tables from it, or restores the
+// defaults (InitSongTable, then InitRanking) when it is damaged.
+void LoadSaveText(Catalogue& catalogue, std::string_view content);
+// The file's content for the tables as they are (a new random letter for each locked song).
+std::string SaveText(const Catalogue& catalogue, std::mt19937& random);
 // Writes the save file atomically (temporary file, flush, rename). Returns false when it
 // could not be written; the old file is then left as it was.
 bool WriteSaveData(const Catalogue& catalogue, const std::string& dataPath, std::mt19937& random);

@@ -1,0 +1,226 @@
+#include "records/SaveFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// Hall-of-fame keys k * 37 + 91 stay within 91..239 for k = 0..4 without reduction.
+constexpr int RankingKeyMultiplier = 37;
+constexpr int RankingKeyAddend = 91;
+constexpr int SongKeyMultiplier = 29;
+constexpr int SongKeyAddend = 113;
+
+constexpr int SaveLines = RankingPlaces + SongSlots;  // 45
+constexpr int ScoreWidth = 7;
+// The score field holds seven characters, the sign blank included when it fits.
+constexpr int32_t HighestScore = 9999999;
+constexpr int32_t LowestScore = -999999;
+constexpr int HighestGrade = 11;
+
+const std::string LockedLetters = "ABCDEFGHIJKLMNOPQRSTUVWXZ";
+constexpr char UpperHexDigits[] = "0123456789ABCDEF";
+
+// The last `width` characters of `width` blanks followed by `text`.
+std::string RightAligned(const std::string& text, size_t width) {
+    const std::string padded = std::string(width, ' ') + text;
+    return padded.substr(padded.size() - width);
+}
+
+// A number as text with a leading blank for the sign, right-aligned in seven characters.
+std::string ScoreField(int32_t value) {
+    value = std::clamp(value, LowestScore, HighestScore);
+    return RightAligned((value < 0 ? "" : " ") + std::to_string(value), ScoreWidth);
+}
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Blanks, an optional sign, digits, blanks; anything else is not a number.
+std::optional<int32_t> ParseScore(const std::string& text) {
+    size_t p = text.find_first_not_of(' ');
+    if (p == std::string::npos) return std::nullopt;
+    bool negative = false;
+    if (text[p] == '+' || text[p] == '-') negative = text[p++] == '-';
+    int64_t value = 0;
+    size_t digits = 0;
+    for (; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p, ++digits) value = value * 10 + (text[p] - '0');
+    if (digits == 0 || text.find_first_not_of(' ', p) != std::string::npos) return std::nullopt;
+    return static_cast<int32_t>(negative ? -value : value);
+}
+
+// Splits at CR LF, LF or CR; a last line without a line end still counts.
+std::vector<std::string> SplitLines(std::string_view content) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = content.size();
+        lines.emplace_back(content.substr(start, end - start));
+        start = end;
+        if (start < content.size() && content[start] == '\r') {
+            ++start;
+            if (start < content.size() && content[start] == '\n') ++start;
+        } else if (start < content.size()) {
+            ++start;  // a lone LF
+        }
+    }
+    return lines;
+}
+
+std::string RankingLine(const RankingEntry& entry) {
+    return ScoreField(entry.Score) + RightAligned(entry.Name, 3) + entry.PlayedList;
+}
+
+char RandomLockedLetter(std::mt19937& random) {
+    const double r = std::generate_canonical<double, 32>(random);  // in [0, 1)
+    const size_t n = std::min<size_t>(static_cast<size_t>(r * 25), LockedLetters.size() - 1);
+    return LockedLetters[n];
+}
+
+std::string SongLine(const SongInfo& song, std::mt19937& random) {
+    const int grade = std::clamp<int>(song.BestRank, 0, HighestGrade);
+    const char unlocked = song.Unlocked == 1 ? 'Y' : RandomLockedLetter(random);
+    return ScoreField(song.Best) + UpperHexDigits[grade] + unlocked;
+}
+
+bool ReadRankingLine(const std::string& line, RankingEntry& entry) {
+    const std::optional<int32_t> score = ParseScore(line.substr(0, ScoreWidth));
+    if (!score) return false;
+    entry.Score = *score;
+    entry.Name = line.size() > 7 ? line.substr(7, 3) : "";
+    entry.PlayedList = line.size() > 10 ? line.substr(10) : "";
+    return true;
+}
+
+bool ReadSongLine(const std::string& line, SongInfo& song) {
+    const std::optional<int32_t> best = ParseScore(line.substr(0, ScoreWidth));
+    if (!best) return false;
+    const int grade = line.size() > 7 ? std::max(HexDigitValue(line[7]), 0) : 0;
+    if (grade > HighestGrade) return false;
+    song.Best = *best;
+    song.BestRank = static_cast<int16_t>(grade);
+    song.Unlocked = line.size() > 8 && line[8] == 'Y' ? 1 : 0;
+    return true;
+}
+
+bool ReadSaveLines(Catalogue& catalogue, std::string_view content) {
+    const std::vector<std::string> lines = SplitLines(content);
+    if (lines.size() < SaveLines) return false;
+    for (int k = 0; k < RankingPlaces; ++k)
+        if (!ReadRankingLine(DecodeLine(lines[k], RankingLineKey(k)), catalogue.Ranking[k])) return false;
+    for (int i = 0; i < SongSlots; ++i)
+        if (!ReadSongLine(DecodeLine(lines[RankingPlaces + i], SongLineKey(i)), catalogue.SongTable[i])) return false;
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& content) {
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes `content` to a file beside `path`, flushes it to the disk and renames it over
+// `path`, so that `path` holds either its old content or the new one, never a part.
+bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
+    const std::string temporary = path + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);  // makes the rename itself durable; a failure here loses nothing
+        ::close(dirFd);
+    }
+    return true;
+}
+
+}  // namespace
+
+uint8_t RankingLineKey(int k) { return static_cast<uint8_t>(k * RankingKeyMultiplier + RankingKeyAddend); }
+
+uint8_t SongLineKey(int i) { return static_cast<uint8_t>((i * SongKeyMultiplier + SongKeyAddend) % 256); }
+
+std::string EncodeLine(const std::string& text, uint8_t key) {
+    std::string result;
+    result.reserve(text.size() * 2);
+    for (char c : text) {
+        const unsigned v = static_cast<unsigned char>(c) ^ key;
+        result += UpperHexDigits[v >> 4];
+        result += UpperHexDigits[v & 0xF];
+    }
+    return result;
+}
+
+std::string DecodeLine(const std::string& text, uint8_t key) {
+    std::string result;
+    result.reserve(text.size() / 2 + 1);
+    for (size_t p = 0; p < text.size(); p += 2) {
+        unsigned value = 0;
+        for (size_t q = p; q < std::min(p + 2, text.size()); ++q) {
+            const int digit = HexDigitValue(text[q]);
+            if (digit < 0) break;
+            value = value * 16 + static_cast<unsigned>(digit);
+        }
+        result += static_cast<char>(value ^ key);
+    }
+    return result;
+}
+
+bool SaveFileExists(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return false;
+    std::ifstream in(path, std::ios::binary);
+    return in.is_open();
+}
+
+void LoadSaveText(Catalogue& catalogue, std::string_view content) {
+    if (ReadSaveLines(catalogue, content)) return;
+    InitSongTable(catalogue);
+    InitRanking(catalogue);
+}
+
+void LoadSaveData(Catalogue& catalogue, const std::string& dataPath) {
+    std::ifstream in(dataPath + SaveFileName, std::ios::binary);
+    std::string content;
+    if (in) content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) content.clear();  // read as an empty, and so damaged, file
+    LoadSaveText(catalogue, content);
+}
+
+std::string SaveText(const Catalogue& catalogue, std::mt19937& random) {
+    std::string content;
+    for (int k = 0; k < RankingPlaces; ++k)
+        content += EncodeLine(RankingLine(catalogue.Ranking[k]), RankingLineKey(k)) + "\r\n";
+    for (int i = 0; i < SongSlots; ++i)
+        content += EncodeLine(SongLine(catalogue.SongTable[i], random), SongLineKey(i)) + "\r\n";
+    return content;
+}
+
+bool WriteSaveData(const Catalogue& catalogue, const std::string& dataPath, std::mt19937& random) {
+    return ReplaceFileAtomically(dataPath + SaveFileName, SaveText(catalogue, random));
+}
