@@ -348,7 +348,7 @@ def lettering_mask(img, m, x, y, colour):
 def background(code):
     """320 × 320, dark enough for the notes and texts; rows 0..31 are the status strip."""
     img = SCENES[code](320, 320, Rng(SEEDS[code] + 1))
-    img.darken(0.38)
+    img.darken({"AIA": 0.26, "MAN": 0.3}.get(code, 0.38))
     # Fade the play area a little darker towards the judgement row at the top.
     for y in range(32, 320):
         f = 0.75 + 0.25 * (y - 32) / 288
@@ -360,7 +360,19 @@ def background(code):
         t = y / 30
         img.fill(0, y, 320, y + 1, mix((6, 6, 14), mix((6, 6, 14), accent, 0.18), t))
     img.fill(0, 31, 320, 32, accent)
+    if playfield_brightness(img) > 40:
+        raise ValueError(code + ": background too bright for the notes and texts")
     return img
+
+
+def playfield_brightness(img):
+    """Mean luminance (0..255) of the rows behind the playfield, 32..319."""
+    total = 0.0
+    for y in range(32, img.height):
+        for x in range(img.width):
+            r, g, b = img.get(x, y)
+            total += 0.299 * r + 0.587 * g + 0.114 * b
+    return total / ((img.height - 32) * img.width)
 
 
 # --- note pictures (32 × 32, white corners: only the disc shows in play) ---------------
