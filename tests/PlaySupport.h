@@ -2,6 +2,7 @@
 // directly, and a platform that logs every drawn step.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,7 @@ public:
     using HeadlessPlatform::HeadlessPlatform;
     void Present(const Surface& window) override {
         HeadlessPlatform::Present(window);
+        if (onPresent) onPresent(window, TickCount());
         if (!game || game->play.StepCount == lastStep) return;
         const PlayState& p = game->play;
         lastStep = p.StepCount;
@@ -52,7 +54,16 @@ public:
         return nullptr;
     }
 
+    void SetCaption(const std::string& text) override {
+        HeadlessPlatform::SetCaption(text);
+        captionTick = TickCount();
+        if (game) windowAtCaption = game->io.window;
+    }
+
     const Game* game = nullptr;
+    std::function<void(const Surface&, uint32_t)> onPresent;
+    uint32_t captionTick = 0;
+    Surface windowAtCaption;  // the ready screen, as it stands when the music starts
     int lastStep = 0;
     std::vector<StepFrame> frames;
     // Holds the loop up for stallMs when this step is drawn (a slow frame).
