@@ -17,6 +17,7 @@
 #include "chart/ChartLoader.h"
 #include "platform/HeadlessPlatform.h"
 #include "play/PlayLoop.h"
+#include "play/SongSetup.h"
 #include "records/Catalogue.h"
 
 namespace {
@@ -284,14 +285,21 @@ TEST(ShippedChartPlay, APerfectKeyScriptReachesMaxOnEveryChart) {
         SCOPED_TRACE(info.ChartFile);
         folder.CopyShipped(info.ChartFile);
         ASSERT_TRUE(LoadChart(game, info.ChartFile));
-        // What the song set-up does before the play: the chart's notes and the chip sheet.
-        game.play.PlayNotes = game.chart.NoteSteps;
-        BltCopy(game.PicChip0, 0, 0, 352, 32, game.PicChip, 0, 0);
+        const ChartHeader header = game.chart.Header;
+        for (const std::string& name : {info.Picture, header.MusicFile, header.BackgroundImage, header.ObjectImage})
+            if (!name.empty()) folder.CopyShipped(name);
         game.SelectedSong = static_cast<int16_t>(song);
         game.GameMode = FreeMode;
         platform.SetTimeLimit(platform.Now() + 200000);
-        InitPlayState(game);
-        RunPlayLoop(game);
+
+        ASSERT_TRUE(SetUpSong(game));
+
+        EXPECT_TRUE(platform.Messages().empty()) << platform.Messages().front().text;
+        if (!header.BackgroundImage.empty()) {
+            // The background picture was read (whatever its format): its status strip ends
+            // in a coloured line at row 31.
+            EXPECT_NE(game.PicBG.At(160, 31), Colour::Black) << header.BackgroundImage;
+        }
         EXPECT_EQ(game.play.GreatCount, game.chart.NoteCount);
         EXPECT_EQ(game.ResultCode.substr(0, 2), "11") << game.ResultCode;
         EXPECT_EQ(game.catalogue.SongTable[song].BestRank, 11);
