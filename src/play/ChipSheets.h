@@ -2,10 +2,8 @@
 // Cell 0 is the note, cells 1..5 the lane markers at rest, 6..10 pressed.
 #pragma once
 
+#include "play/ChipGeometry.h"
 #include "platform/Surface.h"
-
-constexpr int ChipCell = 32;
-constexpr int ChipCells = 11;
 
 Surface BuiltInChipSheet();
 Surface BuiltInMaskSheet();

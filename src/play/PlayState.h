@@ -51,3 +51,13 @@ struct PlayState {
     int32_t ShiftStep = 4;
     int32_t RowPitch = 16;
 };
+
+// The lane code of a step, 0 for a step outside PlayNotes: the drawing looks 16 steps
+// ahead and the judgement one step ahead and three back, so a chart near the arrays' end
+// would otherwise read past them.
+inline uint8_t NoteAt(const PlayState& play, int step) {
+    return step >= 0 && step < ChartArraySize ? play.PlayNotes[static_cast<size_t>(step)] : 0;
+}
+inline void ClearNote(PlayState& play, int step) {
+    if (step >= 0 && step < ChartArraySize) play.PlayNotes[static_cast<size_t>(step)] = 0;
+}

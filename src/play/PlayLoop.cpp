@@ -1,0 +1,107 @@
+#include "play/PlayLoop.h"
+
+#include <algorithm>
+
+#include "Game.h"
+#include "play/Judgement.h"
+#include "play/Playfield.h"
+#include "play/Results.h"
+#include "play/StepClock.h"
+
+namespace {
+
+void SetTempo(PlayState& play, int32_t bpm) {
+    play.Bpm = bpm;
+    const StepLength length = StepLengthOf(bpm);
+    play.BaseInterval = length.BaseInterval;
+    play.IntervalFraction = length.IntervalFraction;
+}
+
+StepLength CurrentLength(const PlayState& play) { return {play.BaseInterval, play.IntervalFraction}; }
+
+// Moves the clock to the next step on the nominal grid; the new step's interval carries
+// the hundredths of a millisecond by FractionCounter.
+void AdvanceStep(PlayState& play) {
+    play.StepStartTick += static_cast<uint32_t>(play.StepInterval);
+    if (play.IntervalFraction > 0) play.FractionCounter = static_cast<int16_t>((play.FractionCounter + 1) % 100);
+    play.StepInterval = IntervalAt(CurrentLength(play), play.FractionCounter);
+    ++play.StepCount;
+}
+
+// Milliseconds until the next step falls due (0 or less when it is due already).
+int32_t UntilNextStep(Game& game) {
+    return game.play.StepInterval - TickDiff(game.io.TickCount(), game.play.StepStartTick);
+}
+
+void OnePass(Game& game) {
+    PlayState& play = game.play;
+    if (TickDiff(game.io.TickCount(), play.StepStartTick) >= play.StepInterval) {
+        AdvanceStep(play);
+        RenderStep(game);
+        game.io.Pump();
+    }
+    PollLaneKeys(game);
+    JudgeInput(game);
+    if (game.GameMode == FreeMode && play.AbortState == 0 && game.io.platform.EscapeDown()) play.AbortState = 1;
+}
+
+}  // namespace
+
+void InitPlayState(Game& game) {
+    PlayState& play = game.play;
+    SetTempo(play, game.chart.TempoValues[0]);
+    play.NextTempo = 1;
+    play.FractionCounter = 0;
+    play.Score = play.DisplayScore = play.Combo = play.MaxCombo = 0;
+    play.JudgeText.clear();
+    play.GreatCount = play.GoodCount = play.BadCount = play.AbortState = play.OkCount = 0;
+    play.Life = 24;
+    play.StepCount = 0;
+    play.StepInterval = IntervalAt(CurrentLength(play), 0);
+    play.GreatWindow = GreatWindowOf(play.StepInterval);
+    play.LifeCharge = 0;
+    play.DrawFirstOffset = 16;
+    play.DrawLastOffset = -3;
+    play.ShiftBase = 12;
+    play.ShiftStep = 4;
+    play.RowPitch = 16;
+    play.JudgeColumn = -1;
+    play.StepStartTick = game.io.TickCount();
+}
+
+void RunPlayLoop(Game& game) {
+    PlayState& play = game.play;
+    // A chart without a positive starting tempo cannot be timed; it is played as one
+    // without steps.
+    const int16_t totalSteps = play.Bpm >= 1 ? std::min<int16_t>(game.chart.TotalSteps, ChartArraySize) : 0;
+    while (play.StepCount < totalSteps && play.AbortState == 0) {
+        OnePass(game);
+        if (play.StepCount >= totalSteps || play.AbortState != 0) break;
+        // Sleep until the next step, or less: a key press wakes the platform so that the
+        // next pass times it.
+        const int32_t wait = UntilNextStep(game);
+        if (wait > 0) game.io.platform.Idle(wait);
+    }
+
+    if (play.AbortState == 0) {
+        ShowResults(game);
+        return;
+    }
+    game.io.platform.PlayMidi("");
+    game.io.platform.Mp3Stop();
+    WaitMs(game.io, 1000);
+    if (play.AbortState == 2) ShowFailed(game);
+}
+
+void ApplyTempoChange(Game& game) {
+    PlayState& play = game.play;
+    if (play.NextTempo < 1 || play.NextTempo >= ChartArraySize) return;
+    const auto entry = static_cast<size_t>(play.NextTempo);
+    if (play.StepCount != game.chart.TempoSteps[entry]) return;
+    ++play.NextTempo;
+    // A tempo below 1 cannot time a step: such an entry is passed over.
+    if (game.chart.TempoValues[entry] < 1) return;
+    SetTempo(play, game.chart.TempoValues[entry]);
+    play.StepInterval = IntervalAt(CurrentLength(play), play.FractionCounter);
+    play.GreatWindow = GreatWindowOf(play.StepInterval);
+}

@@ -1,0 +1,74 @@
+#include "play/Playfield.h"
+
+#include <string>
+
+#include "Game.h"
+#include "play/ChipSheets.h"
+#include "play/Judgement.h"
+#include "play/PlayLoop.h"
+
+namespace {
+
+constexpr int PlayfieldTop = 32;          // window row of PicMain's row 0
+constexpr int PlayfieldRows = 288;        // rows of PicMain that are shown
+constexpr int MarkerCellPressed = 6;      // cells 6..10: markers of held keys
+constexpr int MarkerCellAtRest = 1;       // cells 1..5: markers of released keys
+
+// The notes from the farthest row to the nearest, so a nearer note lies on top.
+void DrawNotes(Game& game) {
+    const PlayState& play = game.play;
+    for (int e = play.DrawFirstOffset; e >= play.DrawLastOffset; --e) {
+        const int step = play.StepCount + e;
+        if (step < 0) break;
+        const int lane = NoteAt(play, step);
+        if (lane == 0) continue;
+        const int x = 64 * lane - 48 + e * (play.ShiftBase - play.ShiftStep * lane);
+        const int y = e * play.RowPitch + 32;
+        BltMasked(game.PicChip, game.PicChipMask, 0, 0, ChipCell, ChipCell, game.PicMain, x, y);
+    }
+}
+
+// One query of each lane key per frame: a held key shows its marker in white.
+void DrawMarkers(Game& game) {
+    for (int k = 0; k < 5; ++k) {
+        const int cell = game.io.LaneKeyDown(k) ? k + MarkerCellPressed : k + MarkerCellAtRest;
+        BltMasked(game.PicChip, game.PicChipMask, ChipCell * cell, 0, ChipCell, ChipCell, game.PicMain, 64 * k + 16,
+                  32);
+    }
+}
+
+void DrawJudgement(Game& game) {
+    const PlayState& play = game.play;
+    if (play.JudgeText.empty() || TickDiff(game.io.TickCount(), play.JudgeTick) >= JudgeTextMs) return;
+    PrintText(game.io, 64 * play.JudgeColumn + 8, 44, play.JudgeText, 12, Colour::White);
+}
+
+void DrawStatus(Game& game) {
+    const PlayState& play = game.play;
+    BltCopy(game.PicBG, 0, 0, WindowSize, PlayfieldTop, game.io.window, 0, 0);
+    PrintText(game.io, 16, 4, "SCORE:" + std::to_string(play.DisplayScore), 16, Colour::White);
+    PrintText(game.io, 188, 4, "COMBO:" + std::to_string(play.Combo), 16, Colour::White);
+    PrintText(game.io, 224, 296, "BPM:" + std::to_string(play.Bpm), 16, Colour::White);
+}
+
+// The gauge's frame and bar; an empty gauge fails the song in this very frame.
+void DrawLifeGauge(Game& game) {
+    PlayState& play = game.play;
+    FrameBox(game.io.window, 8, 25, 309, 30, Colour::White);
+    if (play.Life == 0) play.AbortState = 2;
+    FillBox(game.io.window, 8, 26, 3 * play.Life + 8, 29, Colour::White);
+}
+
+}  // namespace
+
+void RenderStep(Game& game) {
+    ApplyTempoChange(game);
+    BltCopy(game.PicBG, 0, PlayfieldTop, WindowSize, PlayfieldRows, game.PicMain, 0, 0);
+    DrawNotes(game);
+    DrawMarkers(game);
+    BltCopy(game.PicMain, 0, 0, WindowSize, PlayfieldRows, game.io.window, 0, PlayfieldTop);
+    DrawJudgement(game);
+    DrawStatus(game);
+    DrawLifeGauge(game);
+    game.io.Refresh();
+}

@@ -1,0 +1,86 @@
+#include "play/Results.h"
+
+#include <string>
+
+#include "Game.h"
+
+namespace {
+
+// The grade table: the lowest GradePercent of RankIndex 1..11.
+constexpr int GradeFloors[] = {45, 50, 55, 60, 65, 70, 75, 80, 85, 90, 95};
+
+// Decimal digits right-aligned in seven characters.
+std::string Right7(int32_t value) {
+    std::string digits = std::to_string(value);
+    return digits.size() >= 7 ? digits : std::string(7 - digits.size(), ' ') + digits;
+}
+
+std::string TwoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+
+void DrawResultScreen(Game& game, int16_t rank) {
+    const PlayState& play = game.play;
+    Io& io = game.io;
+    FillBox(io.window, 0, 0, 320, 320, Colour::Black);
+    PrintText(io, 50, 10, "RESULT - RANK " + RankNames[static_cast<size_t>(rank)], 18, Colour::Green);
+    const struct {
+        int y;
+        const char* label;
+        int32_t value;
+        int labelX;
+    } lines[] = {
+        {50, "NOTES", game.chart.NoteCount, 70},   {80, "GREAT", play.GreatCount, 70},
+        {110, "GOOD", play.GoodCount, 70},         {140, "OK", play.OkCount, 70},
+        {170, "BAD", play.BadCount, 70},           {200, "SCORE", play.DisplayScore, 70},
+        {230, "MAXCOMBO", play.MaxCombo, 32},
+    };
+    for (const auto& line : lines) {
+        PrintText(io, line.labelX, line.y, line.label, 18, Colour::White);
+        PrintText(io, 160, line.y, Right7(line.value), 18, Colour::White);
+    }
+    PrintText(io, 80, 270, "Push [Z] Key To Next", 12, Colour::White);
+    io.Refresh();
+}
+
+}  // namespace
+
+int16_t GradeOf(int32_t greatCount, int32_t goodCount, int32_t noteCount) {
+    // A chart without notes has nothing to grade: F.
+    if (noteCount <= 0) return 0;
+    const int32_t percent = (300 * greatCount + 100 * goodCount) / noteCount / 3;
+    int16_t rank = 0;
+    for (int floor : GradeFloors)
+        if (percent >= floor) ++rank;
+    return rank;
+}
+
+void ShowResults(Game& game) {
+    PlayState& play = game.play;
+    game.io.platform.PlayMidi("");
+    WaitMs(game.io, 1000);
+    play.BadCount = static_cast<int16_t>(game.chart.NoteCount - play.GreatCount - play.GoodCount - play.OkCount);
+    const int16_t rank = GradeOf(play.GreatCount, play.GoodCount, game.chart.NoteCount);
+    game.ResultCode = TwoDigits(rank) + std::to_string(play.DisplayScore);
+
+    WaitKeysUp(game.io, {KeyZ});
+    DrawResultScreen(game, rank);
+    WaitKeyDown(game.io, KeyZ);
+
+    if (game.SelectedSong < 0 || game.SelectedSong >= SongSlots) return;
+    SongInfo& song = game.catalogue.SongTable[static_cast<size_t>(game.SelectedSong)];
+    if (song.Best < play.DisplayScore) {
+        song.Best = play.DisplayScore;
+        song.BestRank = rank;
+    }
+}
+
+void ShowFailed(Game& game) {
+    Io& io = game.io;
+    FillBox(io.window, 0, 0, 320, 320, Colour::Black);
+    game.ResultCode = "-1" + std::to_string(game.play.DisplayScore);
+    const std::string failed = "FAILED...";
+    for (int i = 1; i <= static_cast<int>(failed.size()); ++i) {
+        PrintText(io, 86 + 14 * i, 140, failed.substr(static_cast<size_t>(i - 1), 1), 20, Colour::Yellow);
+        WaitMs(io, 150);
+    }
+    WaitMs(io, 2000);
+}

@@ -1,0 +1,22 @@
+// The step clock's arithmetic: a step is a quarter beat, 15000 / Bpm milliseconds, kept
+// in hundredths of a millisecond so that rounding to whole ticks never drifts.
+#pragma once
+
+#include <cstdint>
+
+struct StepLength {
+    int32_t BaseInterval;       // whole milliseconds
+    int16_t IntervalFraction;   // hundredths left over, 0..99
+};
+
+// 1500000 / bpm hundredths of a millisecond, rounded down. A tempo below 1 cannot time a
+// step; it is taken as 1.
+StepLength StepLengthOf(int32_t bpm);
+
+// The length of the interval beginning now: one millisecond longer for the first
+// IntervalFraction of every hundred steps.
+int32_t IntervalAt(const StepLength& length, int16_t fractionCounter);
+
+// Milliseconds from a step's start within which its note is GREAT: 56 % of the step,
+// rounded, at most 75.
+int16_t GreatWindowOf(int32_t stepInterval);
