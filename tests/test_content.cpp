@@ -223,6 +223,23 @@ TEST_F(ShippedCharts, TempoEntriesMatchTheMusicsTempoMap) {
     }
 }
 
+TEST_F(ShippedCharts, EveryTuneLastsNinetyToHundredFiftySeconds) {
+    for (int song = 0; song < 8; ++song) {
+        const ShippedChart& c = (*charts_)[song];
+        const auto midi = ReadMidi(MidiSourceOf(c.chart->Header.MusicFile));
+        ASSERT_TRUE(midi.has_value());
+        double seconds = 0;
+        for (size_t k = 0; k < midi->tempos.size(); ++k) {
+            const long from = midi->tempos[k].first;
+            const long to = k + 1 < midi->tempos.size() ? midi->tempos[k + 1].first : midi->lastNoteOff;
+            seconds += static_cast<double>(std::min(to, midi->lastNoteOff) - from) / midi->ticksPerQuarter *
+                       static_cast<double>(midi->tempos[k].second) / 1e6;
+        }
+        EXPECT_GE(seconds, 90.0) << c.info.Code;
+        EXPECT_LE(seconds, 150.0) << c.info.Code;
+    }
+}
+
 TEST_F(ShippedCharts, AtLeastOneTuneChangesTempoInTheMiddle) {
     int changing = 0;
     for (const ShippedChart& c : *charts_) changing += TempoEntries(*c.chart).size() > 1;

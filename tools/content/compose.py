@@ -179,7 +179,7 @@ TUNES = [
 
 # Which parts play in which kind of section, and how the drums sound there.
 SECTION_STYLE = {
-    "intro": {"lead": False, "drums": "light", "vel": 0.85},
+    "intro": {"lead": True, "drums": "light", "vel": 0.85},
     "verse": {"lead": True, "drums": "main", "vel": 0.9},
     "chorus": {"lead": True, "drums": "big", "vel": 1.0},
     "bridge": {"lead": True, "drums": "light", "vel": 0.85},
@@ -233,12 +233,20 @@ class Composer:
 
     # --- the two-bar motifs -------------------------------------------------------------
 
-    def make_motif(self, density):
-        """Onsets (step within two bars) with scale-degree offsets, drawn from the seed."""
+    def make_motif(self, density, echo):
+        """Onsets (step within two bars) with scale-degree offsets, drawn from the seed.
+
+        With `echo` the second bar repeats the first bar's rhythm (call and response),
+        which is what makes a chorus hook stick."""
         rng = self.rng
-        n = 2 * self.steps_per_bar
+        spb = self.steps_per_bar
+        n = 2 * spb
         onsets = []
         for p in range(n - 3):
+            if echo and p >= spb:
+                if p - spb in onsets:
+                    onsets.append(p)
+                continue
             if p == 0:
                 onsets.append(p)
                 continue
@@ -267,7 +275,7 @@ class Composer:
     def motif(self, kind, which):
         key = (kind, which)
         if key not in self.motifs:
-            self.motifs[key] = self.make_motif(self.t["motif"][kind])
+            self.motifs[key] = self.make_motif(self.t["motif"][kind], echo=(kind == "chorus"))
         return self.motifs[key]
 
     # --- helpers ------------------------------------------------------------------------
@@ -332,12 +340,19 @@ class Composer:
             self.melody(kind, first, chords[:bars - 1] if kind == "ending" else chords, vel)
 
     def melody(self, kind, first, chords, vel):
-        source = "chorus" if kind == "ending" else kind
-        plan = "a" if len(chords) <= 2 else "aaba"[:len(chords) // 2]
+        """Two-bar units: a-a-b-a in a verse, chorus or bridge; the intro rests, then
+        quotes the chorus hook; the ending plays the hook once more, ending on the tonic."""
+        source = "chorus" if kind in ("ending", "intro") else kind
+        units = max(1, len(chords) // 2)
+        if kind == "intro":
+            plan = "-" * (units // 2) + "a" * (units - units // 2)
+            vel *= 0.85
+        else:
+            plan = ("aaba" * 4)[:units]
         for unit, which in enumerate(plan):
             bar = first + 2 * unit
-            if bar - first >= len(chords):
-                break
+            if which == "-" or bar - first >= len(chords):
+                continue
             cadence = unit == len(plan) - 1
             self.play_motif(self.motif(source, which), bar, chords[2 * unit:2 * unit + 2], vel, cadence)
 
@@ -393,7 +408,7 @@ class Composer:
 
     def arp_bar(self, bar, chord, vel, index):
         pcs = chord.pitch_classes()[:3]
-        tones = voiced(pcs, 67)
+        tones = voiced(pcs, self.t["register"][0] - 8)  # under the melody, over the chords
         tones = tones + [tones[0] + 12]
         shape = [0, 1, 2, 3, 2, 1, 2, 3] if index % 2 else [0, 1, 2, 3, 1, 2, 3, 2]
         for s in range(self.steps_per_bar):
