@@ -30,6 +30,7 @@ struct MidiSummary {
     std::vector<std::pair<long, long>> tempos;  // (tick, microseconds per quarter)
     int beatsPerBar = 4;
     long lastNoteOff = 0;
+    std::map<long, int> melody;  // tick -> key of the notes on the first channel, our tunes' melody
 };
 
 uint32_t ReadVarLen(const std::string& d, size_t& i) {
@@ -79,6 +80,7 @@ std::optional<MidiSummary> ReadMidi(const fs::path& path) {
                 const int type = status & 0xF0;
                 const bool noteOff = type == 0x80 || (type == 0x90 && d.at(i + 1) == 0);
                 if (noteOff) midi.lastNoteOff = std::max(midi.lastNoteOff, tick);
+                if (status == 0x90 && !noteOff) midi.melody[tick] = static_cast<unsigned char>(d.at(i));
                 i += (type == 0xC0 || type == 0xD0) ? 1 : 2;
             }
         }
@@ -220,6 +222,33 @@ TEST_F(ShippedCharts, TempoEntriesMatchTheMusicsTempoMap) {
         // A bar of lead-in before the first note, and the chart outlasts the music.
         EXPECT_GE(FirstNoteStep(*c.chart), 4 * midi->beatsPerBar);
         EXPECT_GT(c.chart->TotalSteps * ticksPerStep, midi->lastNoteOff);
+    }
+}
+
+TEST_F(ShippedCharts, LanesFollowTheMelodysContour) {
+    for (const ShippedChart& c : *charts_) {
+        SCOPED_TRACE(c.info.ChartFile);
+        const auto midi = ReadMidi(MidiSourceOf(c.chart->Header.MusicFile));
+        ASSERT_TRUE(midi.has_value());
+        const long ticksPerStep = midi->ticksPerQuarter / 4;
+        // Successive chart notes on melody notes: when both the lane and the pitch move,
+        // they should mostly move the same way.
+        int lastLane = 0, lastKey = 0, moves = 0, agreeing = 0, onMelody = 0;
+        for (int s = 0; s < c.chart->TotalSteps; ++s) {
+            const int lane = c.chart->NoteSteps[s];
+            const auto note = midi->melody.find(s * ticksPerStep);
+            if (lane == 0 || note == midi->melody.end()) continue;
+            ++onMelody;
+            if (lastLane != 0 && lane != lastLane && note->second != lastKey) {
+                ++moves;
+                agreeing += (lane > lastLane) == (note->second > lastKey);
+            }
+            lastLane = lane;
+            lastKey = note->second;
+        }
+        EXPECT_GT(onMelody, c.chart->NoteCount / 3) << "most notes come from the melody";
+        ASSERT_GT(moves, 20);
+        EXPECT_GE(agreeing, moves * 6 / 10) << agreeing << " of " << moves;
     }
 }
 

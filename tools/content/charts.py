@@ -95,28 +95,52 @@ def melody_line(seq):
     return sorted((t // STEP_TICKS, k) for t, k, _, _ in lead.notes)
 
 
+def contour_lane(line, step, spb):
+    """The lane of the melody pitch sounding at `step`, between the lowest and highest
+    melody pitch of the two bars on either side."""
+    sounding = [k for t, k in line if t <= step]
+    pitch = sounding[-1] if sounding else line[0][1]
+    window = [k for t, k in line if step - 2 * spb <= t <= step + 2 * spb] + [pitch]
+    lo, hi = min(window), max(window)
+    return 3 if hi == lo else 1 + round(4 * (pitch - lo) / (hi - lo))
+
+
 def lanes_for(seq, steps):
-    """Lane 1..5 per chosen step, following the melody's contour."""
+    """Lane 1..5 per chosen step. A note on a melody onset takes the melody's lane; a
+    note on a drum or accompaniment onset sits beside it, alternating sides, so the
+    melody's shape stays readable and the other notes trill around it. A lane never
+    repeats within two steps: the note that is not on the melody moves aside."""
     line = melody_line(seq)
+    onset_steps = {t for t, _ in line}
     spb = 4 * seq.meter
-    out = []
-    prev_lane, prev_step, nudge = 3, -99, 1
+    lanes = []
+    side = 1
     for s in steps:
-        sounding = [k for t, k in line if t <= s]
-        pitch = sounding[-1] if sounding else line[0][1]
-        window = [k for t, k in line if s - 2 * spb <= t <= s + 2 * spb] or [pitch]
-        lo, hi = min(window), max(window)
-        lane = 3 if hi == lo else 1 + round(4 * (pitch - lo) / (hi - lo))
-        # Repeated lanes at close range become a roll to the neighbouring lane, so that a
-        # fast run never asks for the same key twice in a row.
-        if lane == prev_lane and s - prev_step <= 2:
-            if lane == 1 or lane == 5:
-                nudge = 1 if lane == 1 else -1
-            lane += nudge
-            nudge = -nudge
-        out.append(max(1, min(5, lane)))
-        prev_lane, prev_step = out[-1], s
-    return out
+        lane = contour_lane(line, s, spb)
+        if s not in onset_steps:
+            if lane + side < 1 or lane + side > 5:
+                side = -side
+            lane += side
+            side = -side
+        lanes.append(lane)
+    on_melody = [s in onset_steps for s in steps]
+    for _ in range(5):
+        moved = False
+        for i in range(1, len(steps)):
+            if lanes[i] != lanes[i - 1] or steps[i] - steps[i - 1] > 2:
+                continue
+            # Move the note that is not on the melody; if both are, move the later one.
+            k = i - 1 if on_melody[i] and not on_melody[i - 1] else i
+            near = [j for j in (k - 2, k - 1, k + 1, k + 2) if 0 <= j < len(steps) and abs(steps[j] - steps[k]) <= 2]
+            taken = {lanes[j] for j in near}
+            for candidate in sorted(range(1, 6), key=lambda c: (abs(c - lanes[k]), c)):
+                if candidate not in taken:
+                    lanes[k] = candidate
+                    moved = True
+                    break
+        if not moved:
+            break
+    return lanes
 
 
 def derive(seq, level):
