@@ -27,6 +27,7 @@ struct SongPlan {
     // Keys for the screens after the song, from two seconds after its last step: letters
     // are taps 200 ms apart; "12s" waits twelve seconds. Example: "V", "10s XV 1s Z".
     std::string after;
+    bool late = false;  // hit every note as late as it counts, for the fewest points
 };
 
 class AutoPlayer : public HeadlessPlatform {
@@ -119,6 +120,16 @@ private:
         return due;
     }
 
+    // Early in the note's own step: GREAT. Late: in the next step (OK, 50 points), or,
+    // when the next step holds a note of the same lane (which that press would take) or
+    // the note is the last, at the end of its own step (GOOD without a combo, 100).
+    static uint32_t HitTime(const LoadedChart& chart, const std::vector<uint32_t>& due, int step, bool late) {
+        const auto s = static_cast<size_t>(step);
+        if (!late) return due[s] + 5;
+        const bool nextTakesIt = s + 1 >= due.size() - 1 || chart.NoteSteps[s + 1] == chart.NoteSteps[s];
+        return nextTakesIt ? due[s + 1] - 10 : due[s + 1] + 5;
+    }
+
     void PlaySong(const LoadedChart& chart) {
         const SongPlan plan = plans.front();
         plans.pop_front();
@@ -129,7 +140,7 @@ private:
         for (int step = 1; step < chart.TotalSteps && hit < plan.hits; ++step) {
             const uint8_t lane = chart.NoteSteps[static_cast<size_t>(step)];
             if (lane == 0) continue;
-            Tap(due[static_cast<size_t>(step)] + 5, lane - 1, 20);
+            Tap(HitTime(chart, due, step, plan.late), lane - 1, 20);
             ++hit;
         }
         const uint32_t end = due.back();
