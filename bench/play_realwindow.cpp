@@ -36,7 +36,10 @@ class MeasuringPlatform : public SdlPlatform {
 public:
     using SdlPlatform::SdlPlatform;
     void Present(const Surface& window) override {
+        const uint64_t t0 = SDL_GetPerformanceCounter();
         SdlPlatform::Present(window);
+        presentMicros.push_back(static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1e6 /
+                                static_cast<double>(SDL_GetPerformanceFrequency()));
         if (!game || game->play.JudgeText.empty() || game->play.JudgeTick == lastJudgeTick) return;
         lastJudgeTick = game->play.JudgeTick;
         const int lane = game->play.JudgeColumn;
@@ -45,6 +48,7 @@ public:
     const Game* game = nullptr;
     uint32_t lastJudgeTick = 0;
     std::vector<int32_t> lateness;
+    std::vector<double> presentMicros;  // time to hand one frame to the window
 };
 
 void PushKey(SDL_Scancode code, bool down) {
@@ -132,6 +136,11 @@ int Play(int seconds) {
         std::printf("judgement lateness (ms) over %zu presses: min %d, median %d, p99 %d, max %d\n", late.size(),
                     late.front(), late[late.size() / 2], late[late.size() * 99 / 100], late.back());
     }
+    std::vector<double> present = platform.presentMicros;
+    std::sort(present.begin(), present.end());
+    if (!present.empty())
+        std::printf("frame hand-over to the window (us) over %zu frames: median %.0f, p99 %.0f, max %.0f\n",
+                    present.size(), present[present.size() / 2], present[present.size() * 99 / 100], present.back());
     std::printf("judged: GREAT %d GOOD %d OK %d of %d notes\n", game.play.GreatCount, game.play.GoodCount,
                 game.play.OkCount, game.chart.NoteCount);
     std::filesystem::remove_all(folder);
