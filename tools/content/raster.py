@@ -10,6 +10,8 @@ import struct
 import subprocess
 import zlib
 
+from rng import Rng  # noqa: F401  (re-exported for the picture code)
+
 FONT_DIRS = {
     "serif-bold": "/usr/share/fonts/opentype/urw-base35/C059-Bold.otf",
     "serif-bold-italic": "/usr/share/fonts/opentype/urw-base35/C059-BdIta.otf",
@@ -355,20 +357,3 @@ def paint_light(img, mask, colour, strength=1.0):
             a = mask.v[y * mask.width + x]
             if a > 0:
                 img.add(x, y, colour, a * strength)
-
-
-class Rng:
-    """A small fixed linear congruential generator, so pictures never depend on Python's."""
-
-    def __init__(self, seed):
-        self.state = seed & 0xFFFFFFFF
-
-    def next(self):
-        self.state = (self.state * 1664525 + 1013904223) & 0xFFFFFFFF
-        return self.state
-
-    def uniform(self, a=0.0, b=1.0):
-        return a + (b - a) * (self.next() >> 8) / float(1 << 24)
-
-    def randint(self, a, b):
-        return a + self.next() % (b - a + 1)
