@@ -56,14 +56,15 @@ struct TextAt {
     Rgb colour;
 };
 
-// Paints `texts` in order over `background` and compares the boxes they cover with the
-// same pixels of `frame`: the texts, their places, sizes and colours must all match.
+// Paints `texts` in order over `background` and compares the boxes they cover, widened by
+// one character to the right (so that a longer text does not pass), with the same pixels
+// of `frame`: the texts, their places, sizes and colours must all match.
 inline testing::AssertionResult ShowsTexts(Game& game, const Surface& frame, const std::vector<TextAt>& texts,
                                            Rgb background = Colour::Black) {
     Surface expected(frame.Width(), frame.Height(), background);
     for (const auto& t : texts) game.io.text.Print(expected, t.x, t.y, t.text, t.points, t.colour);
     for (const auto& t : texts) {
-        const int w = game.io.text.Width(t.text, t.points), h = game.io.text.LineHeight(t.points);
+        const int w = game.io.text.Width(t.text + "M", t.points), h = game.io.text.LineHeight(t.points);
         for (int y = t.y; y < t.y + h; ++y)
             for (int x = t.x; x < t.x + w; ++x)
                 if (frame.Contains(x, y) && frame.At(x, y) != expected.At(x, y))

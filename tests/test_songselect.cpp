@@ -102,7 +102,9 @@ TEST(SongSelect, FreeModeHeaderWithArrowsAndNoScore) {
     SelectSong(s.game);
 
     const Surface& w = s.game.io.window;
-    EXPECT_TRUE(ShowsTexts(s.game, w,
+    Surface withoutFrame = w;  // the frame stands within one character of the arrows
+    FrameBox(withoutFrame, 40, 50, 275, 290, Colour::Black);
+    EXPECT_TRUE(ShowsTexts(s.game, withoutFrame,
                            {{35, 22, "SELECT MUSIC (FREE)", 18, Colour::Cyan},
                             {12, 160, "←", 18, Colour::Green},
                             {280, 160, "→", 18, Colour::Green},

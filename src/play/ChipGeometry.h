@@ -27,10 +27,10 @@ constexpr int LetterRingClearance = 4;
 // The disc's span in row y (0..31); {0, -1} outside the cell.
 DiscRow DiscSpan(int y);
 bool InDisc(int x, int y);
-// The dark-yellow outline of the disc: every disc pixel within two pixels of the disc's
-// edge along its row or its column. That gives a band two pixels thick with three-pixel
-// steps where the edge turns, 172 pixels mirrored both ways; the drawing's band is not
-// mirror-symmetric but symmetric about the centre point, and lacks the innermost pixel
-// of the step in row 3 on the left and its counterpart in row 28 on the right, which
-// leaves 170 pixels.
+// The dark-yellow outline of the disc (also the markers' ring), 170 pixels: every disc
+// pixel within two pixels of the disc's edge along its row or its column, except the
+// innermost pixel of the three-pixel step in row 3 on the left and, opposite it through
+// the centre, in row 28 on the right. The rule alone gives 172 pixels mirrored both ways;
+// 170 is not a multiple of four, so the drawing cannot be mirror-symmetric, and this band
+// is symmetric about the centre point instead.
 bool OnDiscOutline(int x, int y);

@@ -72,3 +72,9 @@ void RenderStep(Game& game) {
     DrawLifeGauge(game);
     game.io.Refresh();
 }
+
+void WarmPlayfieldText(Io& io) {
+    Surface scratch(WindowSize, 32);
+    io.text.Print(scratch, 0, 0, "SCORE:COMBO:BPM:-0123456789", 16, Colour::White);
+    io.text.Print(scratch, 0, 0, "GREAT!GOOD! OK! ", 12, Colour::White);
+}

@@ -11,6 +11,7 @@
 #include "platform/Pictures.h"
 #include "play/ChipSheets.h"
 #include "play/PlayLoop.h"
+#include "play/Playfield.h"
 
 namespace {
 
@@ -161,6 +162,7 @@ bool SetUpSong(Game& game) {
     ShowReadyScreen(game);
     PrepareBackground(game);
     PrepareChips(game);
+    WarmPlayfieldText(io);
     WaitMs(io, 2500);
     io.platform.SetCaption(game.chart.ChartCaption);
     if (!StartMusic(game)) return false;

@@ -1,0 +1,95 @@
+# Shared pieces of the real-window tests: a private X server, a private copy of the
+# game folder, and reading pixels of the game's window in its own 320 x 320 coordinates.
+set -euo pipefail
+
+GAME_SRC=${1:?game folder}
+CLOSE_WINDOW=${2:-}
+WORK=$(mktemp -d /tmp/vq-e2e-XXXXXX)
+XVFB_PID=""
+GAME_PID=""
+
+cleanup() {
+    [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+start_x() {
+    exec 3<> "$WORK/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 50); do
+        [ -s "$WORK/display" ] && break
+        sleep 0.1
+    done
+    export DISPLAY=":$(head -1 "$WORK/display")"
+}
+
+# A copy of the playable folder, so the test never touches the repository's save file.
+copy_game() {
+    mkdir -p "$WORK/game"
+    cp "$GAME_SRC/vellquillonde" "$WORK/game/"
+    cp -r "$GAME_SRC/data" "$GAME_SRC/wav" "$WORK/game/"
+    rm -f "$WORK/game/data/savedata.dat"
+}
+
+start_game() {
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw" "$WORK/game/vellquillonde" 2>"$WORK/game.err" &
+    GAME_PID=$!
+    WID=$(timeout 20 xdotool search --sync --name "Vell Quillonde" | head -1) || fail "no window appeared"
+    sleep 0.7
+}
+
+# Window position and scale.
+geometry() {
+    eval "$(xdotool getwindowgeometry --shell "$WID")"
+    SCALE=$((WIDTH / 320))
+    [ "$SCALE" -ge 1 ] || fail "window narrower than 320 pixels"
+    [ "$WIDTH" -eq $((320 * SCALE)) ] && [ "$HEIGHT" -eq $((320 * SCALE)) ] || fail "window is ${WIDTH}x${HEIGHT}"
+}
+
+# Saves the window's picture, reduced to 320 x 320, as $WORK/$1.png.
+shoot() {
+    geometry
+    import -window root "$WORK/screen.png"
+    convert "$WORK/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -sample 320x320 "$WORK/$1.png"
+}
+
+# The colour of pixel (x, y) of a screenshot, as rrggbb.
+pixel() {
+    convert "$WORK/$1.png" -format "%[hex:p{$2,$3}]" info: | cut -c1-6 | tr 'A-F' 'a-f'
+}
+
+# How many pixels of colour $4 lie in the w x h box at (x, y) of a screenshot.
+count_colour() {
+    local shot=$1 x=$2 y=$3 colour=$4 w=$5 h=$6
+    convert "$WORK/$shot.png" -crop "${w}x${h}+${x}+${y}" +repage -fill black +opaque "#$colour" \
+        -fill white -opaque "#$colour" -format "%[fx:round(mean*w*h)]" info:
+}
+
+key() {
+    xdotool key --window "$WID" --delay 120 "$@"
+    sleep 0.3
+}
+
+wait_exit() {
+    local pid=$1
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "the game did not end"
+    wait "$pid"
+}
+
+# The largest absolute 16-bit sample the disk audio driver wrote after byte offset $1.
+loudest_sample_after() {
+    tail -c +"$(($1 + 1))" "$WORK/audio.raw" > "$WORK/audio.tail"
+    od -An -v -td2 "$WORK/audio.tail" | awk '{for (i = 1; i <= NF; i++) {v = $i < 0 ? -$i : $i; if (v > m) m = v}} END {print m + 0}'
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The built game in a real window: title screen pixels, the single-instance rule, the
+# cursor sound, and EXIT.
+source "$(dirname "$0")/lib.sh"
+start_x
+copy_game
+start_game
+
+shoot title
+[ "$(count_colour title 70 110 00ff00 30 30)" -gt 20 ] || fail "no green cursor at (70, 110)"
+[ "$(count_colour title 70 140 00ff00 30 120)" -eq 0 ] || fail "green beside another entry"
+band=$(convert "$WORK/title.png" -crop 320x80+0+16 +repage -format "%[fx:mean]" info:)
+above=$(convert "$WORK/title.png" -crop 320x16+0+0 +repage -format "%[fx:mean]" info:)
+awk "BEGIN{exit !($band > 0.02 && $above == 0)}" || fail "title band not between y 16 and 95 (band $band, above $above)"
+
+# A second copy ends at once and silently; the first keeps running.
+SDL_AUDIODRIVER=dummy timeout 10 "$WORK/game/vellquillonde" || fail "second copy exited with $?"
+kill -0 "$GAME_PID" || fail "the first copy ended"
+
+# C moves the cursor with a sound: the disk audio driver's output is not silent after it.
+before=$(stat -c %s "$WORK/audio.raw")
+key c
+sleep 0.3
+[ "$(loudest_sample_after "$before")" -gt 1000 ] || fail "the cursor made no sound"
+shoot moved
+[ "$(count_colour moved 70 140 00ff00 30 30)" -gt 20 ] || fail "cursor did not move to FREE MODE"
+
+# Three more C reach EXIT; V ends the program with status 0 and writes the save file.
+key c c c
+key v
+wait_exit "$GAME_PID" || fail "EXIT ended with status $?"
+GAME_PID=""
+[ -s "$WORK/game/data/savedata.dat" ] || fail "no save file after EXIT"
+echo "title e2e: ok"
