@@ -82,17 +82,26 @@ SdlPlatform::SdlPlatform(const std::string& caption, std::string applicationTitl
         throw std::runtime_error(std::string("Cannot open the window: ") + SDL_GetError());
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     scale_ = ChooseScale();
-    window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DrawSize * scale_,
-                               DrawSize * scale_, SDL_WINDOW_SHOWN);
-    if (!window_) throw std::runtime_error(std::string("Cannot open the window: ") + SDL_GetError());
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // The window is made for the accelerated renderer from the start (so that it is never
+    // destroyed and made again behind the player's back), and shown once it can be drawn.
+    const int side = DrawSize * scale_;
+    window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, side, side,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) {
+        if (window_) SDL_DestroyWindow(window_);
+        window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, side, side,
+                                   SDL_WINDOW_HIDDEN);
+        if (!window_) throw std::runtime_error(std::string("Cannot open the window: ") + SDL_GetError());
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer_) throw std::runtime_error(std::string("Cannot draw in the window: ") + SDL_GetError());
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, DrawSize, DrawSize);
     if (!texture_) throw std::runtime_error(std::string("Cannot draw in the window: ") + SDL_GetError());
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
+    SDL_ShowWindow(window_);
     OpenAudio();
 }
 
@@ -180,7 +189,10 @@ bool SdlPlatform::PumpEvents() {
 
 void SdlPlatform::Idle(int ms) {
     if (ms <= 0) return;
-    SDL_WaitEventTimeout(nullptr, ms);
+    // The event that ends the wait is handled here: left in the queue, a mouse movement
+    // would end every following wait at once and the loops would spin.
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, ms)) HandleEvent(event);
 }
 
 bool SdlPlatform::QueryKey(int key) {

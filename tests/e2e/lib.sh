@@ -43,7 +43,7 @@ start_game() {
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw" "$WORK/game/vellquillonde" 2>"$WORK/game.err" &
     GAME_PID=$!
     WID=$(timeout 20 xdotool search --sync --name "Vell Quillonde" | head -1) || fail "no window appeared"
-    sleep 0.7
+    sleep 0.2
 }
 
 # Window position and scale.
@@ -78,6 +78,11 @@ key() {
     sleep 0.3
 }
 
+# A key that ends the game: the window may be gone before the key's release is sent.
+last_key() {
+    xdotool key --window "$WID" "$@" 2>/dev/null || true
+}
+
 wait_exit() {
     local pid=$1
     for _ in $(seq 100); do
@@ -92,4 +97,25 @@ wait_exit() {
 loudest_sample_after() {
     tail -c +"$(($1 + 1))" "$WORK/audio.raw" > "$WORK/audio.tail"
     od -An -v -td2 "$WORK/audio.tail" | awk '{for (i = 1; i <= NF; i++) {v = $i < 0 ? -$i : $i; if (v > m) m = v}} END {print m + 0}'
+}
+
+# Takes screenshot $1 until more than $7 pixels of colour $4 lie in the w x h box at (x, y),
+# for at most 10 seconds: the machine may be slow, the screen only has to get there.
+wait_colour() {
+    local shot=$1 x=$2 y=$3 colour=$4 w=$5 h=$6 minimum=$7
+    for _ in $(seq 40); do
+        shoot "$shot"
+        [ "$(count_colour "$shot" "$x" "$y" "$colour" "$w" "$h")" -gt "$minimum" ] && return 0
+        sleep 0.25
+    done
+    return 1
+}
+
+# Waits up to 5 seconds for a sample louder than $2 after byte offset $1 of the audio output.
+wait_loud_after() {
+    for _ in $(seq 20); do
+        [ "$(loudest_sample_after "$1")" -gt "$2" ] && return 0
+        sleep 0.25
+    done
+    return 1
 }

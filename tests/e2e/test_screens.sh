@@ -5,25 +5,21 @@ source "$(dirname "$0")/lib.sh"
 start_x
 copy_game
 start_game
+wait_colour title 70 110 00ff00 30 30 20 || fail "no title screen"
 
 # RANKING: C, C, V. The yellow heading, the green place labels.
 key c c
 key v
-sleep 0.3
-shoot ranking
-[ "$(count_colour ranking 110 10 ffff00 100 26)" -gt 30 ] || fail "no yellow RANKING heading"
+wait_colour ranking 110 10 ffff00 100 26 30 || fail "no yellow RANKING heading"
 [ "$(count_colour ranking 60 50 00ff00 40 230)" -gt 100 ] || fail "no green place labels"
 [ "$(pixel ranking 5 5)" = "000000" ] || fail "ranking background is not black"
 key z
-sleep 0.3
-shoot back
-[ "$(count_colour back 70 110 00ff00 30 30)" -gt 20 ] || fail "Z did not return to the title menu"
+wait_colour back 70 110 00ff00 30 30 20 || fail "Z did not return to the title menu"
 
 # RECORD: C, C, C, V. The dark blue background.
 key c c c
 key v
-sleep 0.3
-shoot record
+wait_colour record 0 0 000040 320 320 50000 || fail "no record screen"
 for xy in "2 2" "317 317" "300 30"; do
     [ "$(pixel record $xy)" = "000040" ] || fail "record screen not dark blue at $xy"
 done

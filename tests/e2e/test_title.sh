@@ -6,8 +6,7 @@ start_x
 copy_game
 start_game
 
-shoot title
-[ "$(count_colour title 70 110 00ff00 30 30)" -gt 20 ] || fail "no green cursor at (70, 110)"
+wait_colour title 70 110 00ff00 30 30 20 || fail "no green cursor at (70, 110)"
 [ "$(count_colour title 70 140 00ff00 30 120)" -eq 0 ] || fail "green beside another entry"
 band=$(convert "$WORK/title.png" -crop 320x80+0+16 +repage -format "%[fx:mean]" info:)
 above=$(convert "$WORK/title.png" -crop 320x16+0+0 +repage -format "%[fx:mean]" info:)
@@ -20,14 +19,12 @@ kill -0 "$GAME_PID" || fail "the first copy ended"
 # C moves the cursor with a sound: the disk audio driver's output is not silent after it.
 before=$(stat -c %s "$WORK/audio.raw")
 key c
-sleep 0.3
-[ "$(loudest_sample_after "$before")" -gt 1000 ] || fail "the cursor made no sound"
-shoot moved
-[ "$(count_colour moved 70 140 00ff00 30 30)" -gt 20 ] || fail "cursor did not move to FREE MODE"
+wait_loud_after "$before" 1000 || fail "the cursor made no sound"
+wait_colour moved 70 140 00ff00 30 30 20 || fail "cursor did not move to FREE MODE"
 
 # Three more C reach EXIT; V ends the program with status 0 and writes the save file.
 key c c c
-key v
+last_key v
 wait_exit "$GAME_PID" || fail "EXIT ended with status $?"
 GAME_PID=""
 [ -s "$WORK/game/data/savedata.dat" ] || fail "no save file after EXIT"
