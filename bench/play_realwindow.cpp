@@ -61,7 +61,8 @@ void PushKey(SDL_Scancode code, bool down) {
 }
 
 void SleepUntil(uint32_t tick) {
-    while (TickDiff(tick, SDL_GetTicks()) > 0) SDL_Delay(static_cast<uint32_t>(std::min(TickDiff(tick, SDL_GetTicks()), 5)));
+    while (TickDiff(tick, SDL_GetTicks()) > 0)
+        SDL_Delay(static_cast<uint32_t>(std::min(TickDiff(tick, SDL_GetTicks()), 5)));
 }
 
 double CpuSeconds() {
@@ -212,7 +213,8 @@ int Music(const std::string& music, const std::string& diskFile) {
         }
         std::printf("music: %s first sound %.1f ms after the clock's start", music.c_str(),
                     (first - framesAtClockStart) * 1000.0 / 44100.0);
-        if (ownSilence >= 0) std::printf(" (the decoded file itself begins with %.1f ms of silence)", ownSilence * 1000.0 / 44100.0);
+        if (ownSilence >= 0)
+            std::printf(" (the decoded file itself begins with %.1f ms of silence)", ownSilence * 1000.0 / 44100.0);
         std::printf("\n");
     }
     std::filesystem::remove_all(folder);

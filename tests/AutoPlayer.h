@@ -6,8 +6,8 @@
 #pragma once
 
 #include <deque>
-#include <map>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,8 +47,10 @@ public:
     // remembers it by its caption.
     void WriteChart(const std::string& dataPath, const std::string& name, const std::string& text) {
         std::ofstream out(dataPath + name, std::ios::binary);
-        if (name.ends_with(".sdx")) out << ScrambleChart(text, 0x5A) << "\r\n";
-        else out << text;
+        if (name.ends_with(".sdx"))
+            out << ScrambleChart(text, 0x5A) << "\r\n";
+        else
+            out << text;
         LoadedChart chart;
         if (ParseChartText(text, chart) == ChartFault::None) charts[chart.ChartCaption] = chart;
     }
@@ -58,8 +60,10 @@ public:
     void SetCaption(const std::string& text) override {
         HeadlessPlatform::SetCaption(text);
         if (plans.empty()) return;
-        if (game && text == game->chart.ChartCaption) PlaySong(game->chart);
-        else if (!game && charts.count(text)) PlaySong(charts.at(text));
+        if (game && text == game->chart.ChartCaption)
+            PlaySong(game->chart);
+        else if (!game && charts.count(text))
+            PlaySong(charts.at(text));
     }
 
     bool PumpEvents() override {

@@ -46,13 +46,13 @@ TEST(ChartText, BodyFieldsGiveStepsAndTempoEntries) {
         {"0,150\r\nZ...X\r\n", "10002", "0:150"},
         {"0,150\r\nzxcvb,ZXCVB\r\n", "1234512345", "0:150"},
         {"0,150\r\nZ Z\r\n", "101", "0:150"},
-        {"0,150\r\n   Z.X\r\n", "102", "0:150"},               // leading blanks are skipped
-        {"0,150\r\n   \r\n\r\nZ\r\n", "1", "0:150"},            // blank and empty lines add nothing
-        {"0,150\r\n\"Z,X\"junk,C\r\n", "1023", "0:150"},        // a quoted field keeps its comma
-        {"0000,150\r\nZ\r\n", "1", "0:150"},                   // digits alone are a tempo entry
+        {"0,150\r\n   Z.X\r\n", "102", "0:150"},                    // leading blanks are skipped
+        {"0,150\r\n   \r\n\r\nZ\r\n", "1", "0:150"},                // blank and empty lines add nothing
+        {"0,150\r\n\"Z,X\"junk,C\r\n", "1023", "0:150"},            // a quoted field keeps its comma
+        {"0000,150\r\nZ\r\n", "1", "0:150"},                        // digits alone are a tempo entry
         {"0,150.5\r\nZ\r\n151.5,151.5\r\n", "1", "0:150 152:152"},  // halves to even
-        {"0,  120abc\r\nZ\r\n", "1", "0:120"},                  // the tempo is the number at its start
-        {"0,150\r\nZあX\r\n", "102", "0:150"},                  // a double-byte character is one step
+        {"0,  120abc\r\nZ\r\n", "1", "0:120"},                      // the tempo is the number at its start
+        {"0,150\r\nZあX\r\n", "102", "0:150"},                      // a double-byte character is one step
         {"-1.5e1,150\r\nZ\r\n 2 ,90\r\n", "1", "-15:150 2:90"},
     };
     for (const Case& c : cases) {
@@ -79,7 +79,8 @@ TEST(ChartText, HeaderFieldsAndCaption) {
 }
 
 TEST(ChartText, NumericTestAndRounding) {
-    for (const char* yes : {"0", "0000", " 12 ", "-3", "+4.", ".5", "1e3", "2.5E-1"}) EXPECT_TRUE(IsNumericField(yes)) << yes;
+    for (const char* yes : {"0", "0000", " 12 ", "-3", "+4.", ".5", "1e3", "2.5E-1"})
+        EXPECT_TRUE(IsNumericField(yes)) << yes;
     for (const char* no : {"", " ", ".", "-", "e3", "1e", "1x", "1 2", "Z"}) EXPECT_FALSE(IsNumericField(no)) << no;
     EXPECT_EQ(RoundToInt16(150.5), 150);
     EXPECT_EQ(RoundToInt16(151.5), 152);
@@ -115,12 +116,16 @@ TEST(ChartScrambler, ChecksumWorkedExample) {
 }
 
 TEST(ChartScrambler, LeadByteBounds) {
-    EXPECT_EQ(DecodeShiftJis("\x82\xA0"), "あ");             // 130,160: one double-byte character
-    EXPECT_EQ(DecodeShiftJis("\xA0" "A"), "・");             // 160 is a lead byte: 160,65 is one character
-    EXPECT_EQ(DecodeShiftJis("\xB1"), "ｱ");                  // 177 alone is a single-byte character
+    EXPECT_EQ(DecodeShiftJis("\x82\xA0"), "あ");  // 130,160: one double-byte character
+    EXPECT_EQ(DecodeShiftJis("\xA0"
+                             "A"),
+              "・");                                   // 160 is a lead byte: 160,65 is one character
+    EXPECT_EQ(DecodeShiftJis("\xB1"), "ｱ");            // 177 alone is a single-byte character
     EXPECT_EQ(DecodeShiftJis("\xDF\xE0\x40"), "ﾟ漾");  // 223 single, 224 lead
-    EXPECT_EQ(DecodeShiftJis("a\x82"), "a・");               // a lead byte with nothing after it
-    EXPECT_EQ(DecodeShiftJis("\x80" "A"), "・A");            // 128 is single (and has no character)
+    EXPECT_EQ(DecodeShiftJis("a\x82"), "a・");         // a lead byte with nothing after it
+    EXPECT_EQ(DecodeShiftJis("\x80"
+                             "A"),
+              "・A");  // 128 is single (and has no character)
     const std::string bytes = *EncodeShiftJis("譜面\r\n〜ｶﾀｶﾅ\\~");
     EXPECT_EQ(EncodeShiftJis(DecodeShiftJis(bytes)), bytes);
 }
@@ -149,7 +154,9 @@ struct LoadChartTest : ::testing::Test {
 };
 
 TEST_F(LoadChartTest, ScrambledChartLoadsThroughTheTemporaryFile) {
-    folder.WriteData("01.sdx", ScrambledFile("曲名,\"a,b\"\r\nsong.mid\r\nbg.png\r\nobj.png\r\nx\r\n0,150\r\nZ..X\r\n4,180\r\nCあV\r\n"));
+    folder.WriteData(
+        "01.sdx",
+        ScrambledFile("曲名,\"a,b\"\r\nsong.mid\r\nbg.png\r\nobj.png\r\nx\r\n0,150\r\nZ..X\r\n4,180\r\nCあV\r\n"));
     ASSERT_TRUE(LoadChart(game, "01.sdx"));
     EXPECT_TRUE(platform.Messages().empty());
     EXPECT_EQ(game.chart.ChartName, "01.sdx");
@@ -283,7 +290,8 @@ ToolRun RunTool(const std::string& arguments) {
 
 TEST(ChartTool, EncodeDecodeAndCheck) {
     TempAppFolder folder;
-    const std::string plain = "Tool Song\r\nsong.mid\r\n\r\n\r\n\r\n0,150\r\nZ...X...C...V...B...\r\n20,180\r\nzx..cv..b.\r\n";
+    const std::string plain =
+        "Tool Song\r\nsong.mid\r\n\r\n\r\n\r\n0,150\r\nZ...X...C...V...B...\r\n20,180\r\nzx..cv..b.\r\n";
     folder.WriteData("plain.txt", plain);
     const std::string data = folder.Data();
 

@@ -144,7 +144,9 @@ double ChartSeconds(const LoadedChart& chart) {
     return seconds;
 }
 
-double NotesPerSecond(const LoadedChart& chart) { return chart.NoteCount / ChartSeconds(chart); }
+double NotesPerSecond(const LoadedChart& chart) {
+    return chart.NoteCount / ChartSeconds(chart);
+}
 
 int FirstNoteStep(const LoadedChart& chart) {
     for (int s = 0; s < chart.TotalSteps; ++s)
@@ -280,8 +282,8 @@ TEST_F(ShippedCharts, NoteDensityRisesWithTheLevel) {
         for (const ShippedChart& b : *charts_) {
             if (std::stoi(a.info.Level) < std::stoi(b.info.Level)) {
                 EXPECT_LT(NotesPerSecond(*a.chart), NotesPerSecond(*b.chart))
-                    << a.info.ChartFile << " (level " << a.info.Level << ") against " << b.info.ChartFile
-                    << " (level " << b.info.Level << ")";
+                    << a.info.ChartFile << " (level " << a.info.Level << ") against " << b.info.ChartFile << " (level "
+                    << b.info.Level << ")";
             }
         }
     }

@@ -58,11 +58,11 @@ struct ModeGame {
 
 TEST(NormalMode, ExtraStageThenFullEndingAndNameEntry) {
     ModeGame m(NormalMode);
-    m.platform.Keys(1500, "V");  // stage 1: MAN
-    m.platform.plans = {{AllNotes, true, "CV"},                  // stage 2: MHG
-                        {AllNotes, true, "V"},                   // stage 3: AIA
-                        {16, true, "V"},                         // S: stage 4, UTM
-                        {AllNotes, true, "33s Z 2s XV 2s Z"}};   // ending, name "   ", ranking
+    m.platform.Keys(1500, "V");                                 // stage 1: MAN
+    m.platform.plans = {{AllNotes, true, "CV"},                 // stage 2: MHG
+                        {AllNotes, true, "V"},                  // stage 3: AIA
+                        {16, true, "V"},                        // S: stage 4, UTM
+                        {AllNotes, true, "33s Z 2s XV 2s Z"}};  // ending, name "   ", ranking
     RunGameMode(m.game);
 
     EXPECT_EQ(m.platform.lists, (std::vector<std::string>{"SS000102EE", "SS0304EE", "SS0506EE", "SS07EE"}));
@@ -82,8 +82,8 @@ TEST(NormalMode, StageThreeBelowSEndsShort) {
     ModeGame m(NormalMode);
     m.game.StageNo = 3;
     m.game.PlayedList = "-MAN-WIS";
-    m.platform.Keys(1500, "V");                         // AIA
-    m.platform.plans = {{15, true, "11s Z"}};           // AAA; the short ending's Z
+    m.platform.Keys(1500, "V");                // AIA
+    m.platform.plans = {{15, true, "11s Z"}};  // AAA; the short ending's Z
     RunGameMode(m.game);
 
     EXPECT_EQ(m.game.LastRank, 7);
@@ -103,7 +103,7 @@ TEST(NormalMode, FailingTheExtraStageIsGameOver) {
 
     EXPECT_EQ(m.platform.lists, (std::vector<std::string>{"SS0506EE", "SS07EE"}));
     EXPECT_EQ(m.game.ResultCode, "-10");
-    EXPECT_EQ(m.game.PlayedList, "-OOC-UTM");   // the failed song is in the list
+    EXPECT_EQ(m.game.PlayedList, "-OOC-UTM");                    // the failed song is in the list
     EXPECT_EQ(m.UnlockedSongs(), (std::vector<int>{0, 6, 14}));  // but unlocks nothing
     EXPECT_EQ(m.game.TotalScore, 3800);
     EXPECT_TRUE(ShowsTexts(m.game, m.game.io.window,
@@ -120,15 +120,15 @@ TEST(FreeMode, ListsUnlockedSongsInIndexOrderAndLeavesWithZ) {
         EXPECT_EQ(m.platform.Captions(), std::vector<std::string>{CaptionText});
     }
     ModeGame m(NormalMode);
-    m.platform.Keys(1500, "CCV");                                 // CTC on stage 1
-    m.platform.plans = {{AllNotes, true, "V"}, Fail};            // WIS fails on stage 2
+    m.platform.Keys(1500, "CCV");                      // CTC on stage 1
+    m.platform.plans = {{AllNotes, true, "V"}, Fail};  // WIS fails on stage 2
     RunGameMode(m.game);
     ASSERT_EQ(m.game.PlayedList, "-CTC-WIS");
 
     m.game.GameMode = FreeMode;
     const uint32_t now = m.platform.Now();
-    m.platform.Keys(now + 500, "CV");                             // the second song: CTC
-    m.platform.plans = {{AllNotes, true, "CZ"}};                  // then leave from the list
+    m.platform.Keys(now + 500, "CV");             // the second song: CTC
+    m.platform.plans = {{AllNotes, true, "CZ"}};  // then leave from the list
     RunGameMode(m.game);
     EXPECT_EQ(m.platform.lists.back(), "SS000210EE");
     EXPECT_EQ(m.game.SelectList, "SS000210EE");
@@ -142,8 +142,8 @@ TEST(SongThatCannotStart, LeavesTheRunAsItWasAndOffersTheStageAgain) {
     m.game.TotalScore = 5000;
     m.game.PlayedList = "-MAN";
     m.game.LastRank = 11;
-    ASSERT_TRUE(LoadChart(m.game, "01.sdx"));  // a chart left from before must not be played
-    std::filesystem::remove(m.app.Data() + "03.sdx");                               // WIS: no chart
+    ASSERT_TRUE(LoadChart(m.game, "01.sdx"));          // a chart left from before must not be played
+    std::filesystem::remove(m.app.Data() + "03.sdx");  // WIS: no chart
     m.platform.WriteChart(m.app.Data(), "05.sdx", FixtureChart("MHG", FixtureNotes, "gone.mp3"));  // MHG: no music
     m.platform.Keys(1500, "V 2s CV");  // WIS, then MHG from the same stage's list
     m.platform.CloseAt(12000);         // on the third offer of stage 2

@@ -30,9 +30,8 @@ TEST(Judgement, TimingWindowsAt120Bpm) {
         int d;
         const char* text;  // "" when the press judges nothing
     } cases[] = {
-        {-126, ""},       {-125, " OK! "},  {-70, " OK! "},  {-69, "GOOD!"}, {-1, "GOOD!"},
-        {0, "GREAT!"},    {69, "GREAT!"},   {70, "GOOD!"},   {124, "GOOD!"}, {125, " OK! "},
-        {249, " OK! "},   {250, ""},        {374, ""},
+        {-126, ""},    {-125, " OK! "}, {-70, " OK! "}, {-69, "GOOD!"}, {-1, "GOOD!"}, {0, "GREAT!"}, {69, "GREAT!"},
+        {70, "GOOD!"}, {124, "GOOD!"},  {125, " OK! "}, {249, " OK! "}, {250, ""},     {374, ""},
     };
     for (const auto& c : cases) {
         PlayBench bench;
@@ -77,9 +76,9 @@ TEST(Judgement, PointsGrowWithTheComboShownBeforeThePress) {
             int t, points;
             int combo;
         } presses[] = {
-            {"0001000", 10, c.great, c.combo + 1},   // current step, early in it
-            {"0001000", 100, c.good, c.combo},       // current step, late in it
-            {"0010000", 10, c.ok, c.combo},          // previous step
+            {"0001000", 10, c.great, c.combo + 1},  // current step, early in it
+            {"0001000", 100, c.good, c.combo},      // current step, late in it
+            {"0010000", 10, c.ok, c.combo},         // previous step
         };
         for (const auto& press : presses) {
             JudgeBench bench(press.notes, 3, press.t);
@@ -141,12 +140,12 @@ TEST(Judgement, TieBreaksBetweenTheThreeSteps) {
         int judgedStep;
         const char* text;
     } cases[] = {
-        {"0000022", 10, 5, "GREAT!"},   // s and s + 1: the current step wins
-        {"0000202", 10, 4, " OK! "},    // s - 1 and s + 1: the previous step wins
-        {"0000222", 100, 5, "GOOD!"},   // all three: the current step
-        {"0000002", 110, 6, "GOOD!"},   // only s + 1, close to it
-        {"0000002", 55, 6, " OK! "},    // only s + 1, far from it
-        {"0000030", 10, -1, ""},        // another lane: nothing, no penalty
+        {"0000022", 10, 5, "GREAT!"},  // s and s + 1: the current step wins
+        {"0000202", 10, 4, " OK! "},   // s - 1 and s + 1: the previous step wins
+        {"0000222", 100, 5, "GOOD!"},  // all three: the current step
+        {"0000002", 110, 6, "GOOD!"},  // only s + 1, close to it
+        {"0000002", 55, 6, " OK! "},   // only s + 1, far from it
+        {"0000030", 10, -1, ""},       // another lane: nothing, no penalty
     };
     for (const auto& c : cases) {
         JudgeBench bench(c.notes, 5, c.t);

@@ -13,10 +13,10 @@ namespace {
 struct EntryCase {
     const char* what;
     int32_t total;
-    const char* keys;        // tapped 200 ms apart from 1550 ms
-    int place;               // -1: no place, nothing drawn
-    const char* name;        // the stored name
-    const char* rankingLine; // as the ranking screen shows it at its place
+    const char* keys;         // tapped 200 ms apart from 1550 ms
+    int place;                // -1: no place, nothing drawn
+    const char* name;         // the stored name
+    const char* rankingLine;  // as the ranking screen shows it at its place
     int decideSounds, deleteSounds;
 };
 
@@ -35,10 +35,15 @@ const EntryCase EntryCases[] = {
 };
 
 std::array<RankingEntry, 5> DefaultRanking() {
-    return {{{30000, "VEL", "MAN"}, {25000, "L..", "MAN"}, {20000, "QUI", "MAN"}, {15000, "LLO", "MAN"},
+    return {{{30000, "VEL", "MAN"},
+             {25000, "L..", "MAN"},
+             {20000, "QUI", "MAN"},
+             {15000, "LLO", "MAN"},
              {10000, "NDE", "MAN"}}};
 }
-void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const EntryCase& c, std::ostream* os) {
+    *os << c.what;
+}
 }  // namespace
 
 class NameEntryCases : public testing::TestWithParam<EntryCase> {};
@@ -75,7 +80,9 @@ TEST_P(NameEntryCases, StoresTheNameAtItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NameEntryCases, testing::ValuesIn(EntryCases),
-                         [](const testing::TestParamInfo<EntryCase>& info) { return "case" + std::to_string(info.index); });
+                         [](const testing::TestParamInfo<EntryCase>& info) {
+                             return "case" + std::to_string(info.index);
+                         });
 
 TEST(NameEntry, ScreenFieldAndMarkerUnderTheEditedPosition) {
     ScreenGame s;
@@ -99,8 +106,9 @@ TEST(NameEntry, KeysHeldAtOpeningAreIgnoredAndHoldingCMovesAboutTenCharacters) {
     ScreenGame s;
     s.game.TotalScore = 50000;
     // V and C still held from the ending; then C held for one second.
-    s.platform.Script("at 1000 press V; at 1000 press C; at 1300 release V; at 1300 release C;"
-                      "at 1500 press C; at 2500 release C");
+    s.platform.Script(
+        "at 1000 press V; at 1000 press C; at 1300 release V; at 1300 release C;"
+        "at 1500 press C; at 2500 release C");
     const uint32_t end = s.TapKeys(2800, "VVV");
     s.platform.Tap(end + 500, KeyZ);
     EnterName(s.game);

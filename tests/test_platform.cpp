@@ -108,7 +108,7 @@ TEST(Time, WaitMsZeroReturnsAfterOnePass) {
     Io io(p, "/tmp");
     const int presents = p.PresentCount();
     WaitMs(io, 0);
-    EXPECT_EQ(p.Now(), 100u);                  // no time passed
+    EXPECT_EQ(p.Now(), 100u);                   // no time passed
     EXPECT_EQ(p.PresentCount(), presents + 1);  // but it pumped once (showing the window)
 }
 

@@ -37,9 +37,8 @@ TEST(Playfield, NotesRiseAlongTheirLanes) {
     const struct {
         int lane, e, x;
     } cases[] = {
-        {1, 15, 136}, {1, 8, 80}, {1, 0, 16}, {1, -2, 0},
-        {3, 15, 144}, {3, 8, 144}, {3, 0, 144}, {3, -2, 144},
-        {5, 8, 208}, {2, 8, 112},
+        {1, 15, 136}, {1, 8, 80},  {1, 0, 16},   {1, -2, 0},  {3, 15, 144},
+        {3, 8, 144},  {3, 0, 144}, {3, -2, 144}, {5, 8, 208}, {2, 8, 112},
     };
     for (const auto& c : cases) {
         std::string notes(40, '0');
@@ -112,8 +111,8 @@ TEST(Playfield, StatusTextsAndBackgroundStrip) {
     bench.game.play.DisplayScore = 12345;
     const Surface& w = bench.Draw();
     EXPECT_EQ(w.At(2, 2), Colour::DarkBlue);
-    EXPECT_GT(bench.CountIn(16, 4, 180, 22, Colour::White), 0);    // SCORE:
-    EXPECT_GT(bench.CountIn(188, 4, 319, 22, Colour::White), 0);   // COMBO:
+    EXPECT_GT(bench.CountIn(16, 4, 180, 22, Colour::White), 0);      // SCORE:
+    EXPECT_GT(bench.CountIn(188, 4, 319, 22, Colour::White), 0);     // COMBO:
     EXPECT_GT(bench.CountIn(224, 296, 319, 319, Colour::White), 0);  // BPM:
-    EXPECT_EQ(w.At(2, 40), Colour::Black);                          // playfield from PicBG's row 40 + 32
+    EXPECT_EQ(w.At(2, 40), Colour::Black);                           // playfield from PicBG's row 40 + 32
 }

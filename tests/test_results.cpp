@@ -33,11 +33,11 @@ TEST(Results, GradeTable) {
     const struct {
         int great, good, notes, rank;
     } cases[] = {
-        {44, 0, 100, 0},    {45, 0, 100, 1},   {64, 0, 100, 4},    {65, 0, 100, 5},   {94, 0, 100, 10},
-        {95, 0, 100, 11},   {100, 0, 100, 11}, {150, 30, 200, 8},  {150, 29, 200, 7}, {0, 0, 200, 0},
-        {0, 0, 0, 0},
+        {44, 0, 100, 0},   {45, 0, 100, 1},   {64, 0, 100, 4},   {65, 0, 100, 5}, {94, 0, 100, 10}, {95, 0, 100, 11},
+        {100, 0, 100, 11}, {150, 30, 200, 8}, {150, 29, 200, 7}, {0, 0, 200, 0},  {0, 0, 0, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(GradeOf(c.great, c.good, c.notes), c.rank) << c.great << "/" << c.good << "/" << c.notes;
+    for (const auto& c : cases)
+        EXPECT_EQ(GradeOf(c.great, c.good, c.notes), c.rank) << c.great << "/" << c.good << "/" << c.notes;
 }
 
 TEST(Results, ResultCodeAndBadCount) {
@@ -120,7 +120,8 @@ class SongScenario : public ::testing::Test {
 protected:
     void SetUp() override {
         bench.folder.WriteData("song.mid", "MThd");
-        fs::copy_file(fs::path(VQ_SOURCE_DIR) / "tests/fixtures/play/perfect.txt", bench.folder.Root() / "data/perfect.txt");
+        fs::copy_file(fs::path(VQ_SOURCE_DIR) / "tests/fixtures/play/perfect.txt",
+                      bench.folder.Root() / "data/perfect.txt");
         bench.game.GameMode = NormalMode;
         bench.game.SelectedSong = 2;
         ASSERT_TRUE(LoadChart(bench.game, "perfect.txt"));

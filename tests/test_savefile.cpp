@@ -142,9 +142,18 @@ TEST(SaveFile, LockedSongsGetNewLettersEachWriting) {
 TEST(SaveFile, OnlyACapitalYUnlocks) {
     std::mt19937 random(5);
     std::vector<std::string> lines = Lines(SaveText(Played(), random));
-    lines[5 + 3] = EncodeLine("   4321" "5y", SongLineKey(3));
-    lines[5 + 6] = EncodeLine("   4321" "5Y", SongLineKey(6));
-    lines[5 + 9] = EncodeLine("   4321" "a", SongLineKey(9));  // no ninth character, lower-case grade
+    lines[5 + 3] = EncodeLine(
+        "   4321"
+        "5y",
+        SongLineKey(3));
+    lines[5 + 6] = EncodeLine(
+        "   4321"
+        "5Y",
+        SongLineKey(6));
+    lines[5 + 9] = EncodeLine(
+        "   4321"
+        "a",
+        SongLineKey(9));  // no ninth character, lower-case grade
     Catalogue c = Defaults();
     LoadSaveText(c, JoinLines(lines));
     EXPECT_EQ(c.SongTable[3].Unlocked, 0);
@@ -173,7 +182,8 @@ TEST(SaveFile, DamageRestoresTheDefaults) {
         {"score not a number", replaced(2, "  1x000ABCMAN", RankingLineKey(2))},
         {"empty score", replaced(7, "", SongLineKey(2))},
         {"grade above 11", replaced(44, "    100CY", SongLineKey(39))},
-        {"not hexadecimal", [&] {
+        {"not hexadecimal",
+         [&] {
              std::vector<std::string> lines = good;
              lines[10] = "ZZ";
              return JoinLines(lines);

@@ -37,7 +37,9 @@ const ChoiceCase ChoiceCases[] = {
     {"Z wins over V in the same pass", FreeMode, "SS000210EE", "+", -1, 0},
     {"an empty list: V and C do nothing, Z leaves", FreeMode, "SSEE", "VCZ", -1, 0},
 };
-void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+    *os << c.what;
+}
 }  // namespace
 
 class SongChoice : public testing::TestWithParam<ChoiceCase> {};
@@ -49,8 +51,10 @@ TEST_P(SongChoice, SetsTheSelectedSong) {
     s.game.SelectList = c.list;
     uint32_t at = 1550;
     for (char key : std::string(c.keys)) {
-        if (key == '+') s.platform.Script("at " + std::to_string(at) + " tap Z; at " + std::to_string(at) + " tap V");
-        else s.TapKeys(at, std::string(1, key));
+        if (key == '+')
+            s.platform.Script("at " + std::to_string(at) + " tap Z; at " + std::to_string(at) + " tap V");
+        else
+            s.TapKeys(at, std::string(1, key));
         at += 200;
     }
     SelectSong(s.game);
@@ -62,14 +66,17 @@ TEST_P(SongChoice, SetsTheSelectedSong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SongChoice, testing::ValuesIn(ChoiceCases),
-                         [](const testing::TestParamInfo<ChoiceCase>& info) { return "case" + std::to_string(info.index); });
+                         [](const testing::TestParamInfo<ChoiceCase>& info) {
+                             return "case" + std::to_string(info.index);
+                         });
 
 TEST(SongSelect, KeysHeldAtOpeningDoNothingUntilReleased) {
     ScreenGame s;
     s.game.SelectList = "SS000102EE";
     // V chose the mode and is still held, with C; Z too. All act only after release.
-    s.platform.Script("at 1000 press V; at 1000 press C; at 1000 press Z; at 1800 release C; at 1900 release Z;"
-                      "at 2000 release V; at 2500 tap C; at 2900 tap V");
+    s.platform.Script(
+        "at 1000 press V; at 1000 press C; at 1000 press Z; at 1800 release C; at 1900 release Z;"
+        "at 2000 release V; at 2500 tap C; at 2900 tap V");
     SelectSong(s.game);
     EXPECT_EQ(s.game.SelectedSong, 1);
     EXPECT_EQ(s.Effects("wav/03.wav"), 1);
@@ -89,7 +96,7 @@ TEST(SongSelect, NormalModeHeaderOnStageFourWithOneSongHasNoArrows) {
                             {35, 22, "SELECT MUSIC STAGE4", 18, Colour::Cyan},
                             {60, 295, "X OR C:SELECT V:DECIDE", 12, Colour::Yellow}}));
     EXPECT_TRUE(ShowsNoGreenBesideThePanel(w));
-    EXPECT_EQ(w.At(40, 50), Colour::White);   // the frame
+    EXPECT_EQ(w.At(40, 50), Colour::White);  // the frame
     EXPECT_EQ(w.At(275, 290), Colour::White);
 }
 

@@ -83,16 +83,16 @@ TEST(SongSetup, KeyHeldAtTheStartDelaysTheReadyScreen) {
 TEST(SongSetup, BackgroundPictureByName) {
     const struct {
         const char* name;
-        const char* file;       // written into the data folder under `name`; nullptr: none
-        Rgb background;         // PicBG's pixel (5, 5) during the play
-        const char* message;    // the start of the one message shown, "" for none
+        const char* file;     // written into the data folder under `name`; nullptr: none
+        Rgb background;       // PicBG's pixel (5, 5) during the play
+        const char* message;  // the start of the one message shown, "" for none
     } cases[] = {
         {"", nullptr, Colour::Black, ""},
         {"back.png", nullptr, Colour::Black, MissingOpening},
         {"back.PNG", "png", Colour::Green, ""},
-        {"back.png", "garbage", Colour::Black, ""},       // the PNG loader fails quietly
+        {"back.png", "garbage", Colour::Black, ""},                 // the PNG loader fails quietly
         {"back.bmp", "garbage", Colour::Black, "Invalid picture"},  // the general loader reports
-        {"back.bmp", "png", Colour::Green, ""},           // the general loader reads any format
+        {"back.bmp", "png", Colour::Green, ""},                     // the general loader reads any format
         {"../back.png", nullptr, Colour::Black, MissingOpening},
         {"sub", "folder", Colour::Black, MissingOpening},
     };
@@ -127,8 +127,8 @@ TEST(SongSetup, MessagesNameTheFullPath) {
     const auto& messages = bench.platform.Messages();
     ASSERT_EQ(messages.size(), 2u);
     const std::string data = bench.folder.Data();
-    EXPECT_EQ(messages[0].text, "オブジェクト画像ファイル(" + data +
-                                    "back.png)がありません。\r背景画像を使用しないでゲームを始めます。");
+    EXPECT_EQ(messages[0].text,
+              "オブジェクト画像ファイル(" + data + "back.png)がありません。\r背景画像を使用しないでゲームを始めます。");
     EXPECT_EQ(messages[1].text, "オブジェクト画像ファイル(" + data +
                                     "note.png)がありません。\rデフォルトの画像を使用してゲームを始めます。");
     for (const auto& m : messages) {
@@ -172,9 +172,14 @@ TEST(SongSetup, MusicByTheLastThreeLetters) {
         const char* command;  // the music command sent, "" for silence
         bool pathReachesPlatform;
     } cases[] = {
-        {"song.mid", "midi", true},      {"song.MID", "midi", true}, {"song.MP3", "mp3-open", true},
-        {"song.wav", "", false},         {"song", "", false},        {"", "", false},
-        {"../song.mid", "midi-stop", false}, {"/tmp/song.mp3", "mp3-open", false},
+        {"song.mid", "midi", true},
+        {"song.MID", "midi", true},
+        {"song.MP3", "mp3-open", true},
+        {"song.wav", "", false},
+        {"song", "", false},
+        {"", "", false},
+        {"../song.mid", "midi-stop", false},
+        {"/tmp/song.mp3", "mp3-open", false},
     };
     for (const auto& c : cases) {
         SetUpBench bench;

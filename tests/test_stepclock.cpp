@@ -9,7 +9,7 @@ TEST(StepClock, LengthAndGreatWindowByTempo) {
     const struct {
         int bpm, base, fraction, firstInterval, greatWindow;
     } cases[] = {
-        {120, 125, 0, 125, 70}, {92, 163, 4, 164, 75}, {156, 96, 15, 97, 54},
+        {120, 125, 0, 125, 70},  {92, 163, 4, 164, 75},   {156, 96, 15, 97, 54},
         {113, 132, 74, 133, 74}, {112, 133, 92, 134, 75},
     };
     for (const auto& c : cases) {

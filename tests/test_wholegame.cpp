@@ -71,15 +71,15 @@ TEST(WholeGame, PerfectRunIntoTheHallOfFameThenRecordsSurviveARestart) {
         AutoPlayer player;
         player.SetTimeLimit(TimeLimit);
         KnowShippedCharts(player, app.Data());
-        player.Keys(1500, "V 3s V");                 // NORMAL MODE; stage 1: MAN
-        player.plans = {{AllNotes, true, "CV"},       // stage 2: MHG
-                        {AllNotes, true, "V"},        // stage 3: AIA
-                        {AllNotes, true, "V"},        // MAX opens stage 4: UTM
+        player.Keys(1500, "V 3s V");             // NORMAL MODE; stage 1: MAN
+        player.plans = {{AllNotes, true, "CV"},  // stage 2: MHG
+                        {AllNotes, true, "V"},   // stage 3: AIA
+                        {AllNotes, true, "V"},   // MAX opens stage 4: UTM
                         {AllNotes, true,
-                         "33s Z"                      // the full ending
-                         " 2s V CCV CCV"              // name entry: A, C, E
-                         " 2s Z"                      // the ranking
-                         " 2s XV"}};                  // the title menu: EXIT
+                         "33s Z"          // the full ending
+                         " 2s V CCV CCV"  // name entry: A, C, E
+                         " 2s Z"          // the ranking
+                         " 2s XV"}};      // the title menu: EXIT
         EXPECT_EQ(RunProgram(player, app.Path()), 0);
         EXPECT_EQ(player.songsStarted, 4);
         EXPECT_TRUE(player.Messages().empty());
@@ -101,16 +101,16 @@ TEST(WholeGame, PerfectRunIntoTheHallOfFameThenRecordsSurviveARestart) {
     AutoPlayer player;
     player.SetTimeLimit(TimeLimit);
     KnowShippedCharts(player, app.Data());
-    player.Keys(1500, "CCV 1s Z");        // RANKING at 2000, left at 3100
+    player.Keys(1500, "CCV 1s Z");  // RANKING at 2000, left at 3100
     player.SnapshotAt(3000);
-    player.Keys(4000, "CCCV 1s Z");       // RECORD at 4700, left at 5800
+    player.Keys(4000, "CCCV 1s Z");  // RECORD at 4700, left at 5800
     player.SnapshotAt(5500);
-    player.Keys(6500, "CV");              // FREE MODE at 6700
-    for (int k = 0; k <= 8; ++k) {        // each unlocked song, and around to the first again
+    player.Keys(6500, "CV");        // FREE MODE at 6700
+    for (int k = 0; k <= 8; ++k) {  // each unlocked song, and around to the first again
         player.SnapshotAt(7500 + 1000 * k);
         if (k < 8) player.Keys(8000 + 1000 * k, "C");
     }
-    player.Keys(16000, "Z 1s V 1s V");    // leave; NORMAL MODE; stage 1: MAN
+    player.Keys(16000, "Z 1s V 1s V");            // leave; NORMAL MODE; stage 1: MAN
     player.plans = {{AllNotes, true, "V", true},  // every note late, for few points; stage 2: WIS
                     {0, false, "XV"}};            // WIS fails: no name entry, the title menu, EXIT
     EXPECT_EQ(RunProgram(player, app.Path()), 0);
@@ -127,8 +127,9 @@ TEST(WholeGame, PerfectRunIntoTheHallOfFameThenRecordsSurviveARestart) {
                             {120, 75, "MAN-MHG-AIA-UTM", 12, Colour::Cyan},
                             {120, 100, "VEL   30000", 18, Colour::White},
                             {120, 250, "LLO   15000", 18, Colour::White}}));
-    auto row = [&](int normal) { return RightAligned(std::to_string(songs[static_cast<size_t>(normal)].Best), 8) +
-                                        "(MAX)/       0(F  )"; };
+    auto row = [&](int normal) {
+        return RightAligned(std::to_string(songs[static_cast<size_t>(normal)].Best), 8) + "(MAX)/       0(F  )";
+    };
     EXPECT_TRUE(ShowsTexts(painter, player.snapshots[1],
                            {{64, 40, row(0), 12, Colour::White},
                             {64, 68, "       0(F  )/       0(F  )", 12, Colour::White},

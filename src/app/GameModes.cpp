@@ -18,7 +18,9 @@ constexpr std::array<const char*, 4> StageLists = {"000102", "0304", "0506", "07
 constexpr int16_t LastStage = 4;
 constexpr int16_t ExtraStageRank = 8;  // S or better on stage 3 opens stage 4
 
-std::string TwoDigits(int number) { return (number < 10 ? "0" : "") + std::to_string(number); }
+std::string TwoDigits(int number) {
+    return (number < 10 ? "0" : "") + std::to_string(number);
+}
 
 // FREE MODE offers every unlocked song of the catalogue, in ascending order.
 std::string FreeModeList(const Catalogue& catalogue) {
@@ -34,7 +36,9 @@ void UnlockWithTwin(Catalogue& catalogue, int16_t song) {
         catalogue.SongTable[static_cast<size_t>(HardTwin[static_cast<size_t>(song)])].Unlocked = 1;
 }
 
-bool SongFailed(const std::string& resultCode) { return resultCode.rfind("-1", 0) == 0; }
+bool SongFailed(const std::string& resultCode) {
+    return resultCode.rfind("-1", 0) == 0;
+}
 
 void RunFreeMode(Game& game) {
     for (;;) {
@@ -78,8 +82,10 @@ void RunNormalMode(Game& game) {
 }  // namespace
 
 void RunGameMode(Game& game) {
-    if (game.GameMode == NormalMode) RunNormalMode(game);
-    else RunFreeMode(game);
+    if (game.GameMode == NormalMode)
+        RunNormalMode(game);
+    else
+        RunFreeMode(game);
 }
 
 bool PlaySong(Game& game) {

@@ -19,7 +19,7 @@ struct ChartHeader {
 struct LoadedChart {
     std::string ChartName;  // empty before the first load and after a refused one
     ChartHeader Header;
-    std::string ChartCaption;  // Title followed by one blank
+    std::string ChartCaption;                         // Title followed by one blank
     std::array<uint8_t, ChartArraySize> NoteSteps{};  // 0 empty, 1..5 lane
     std::array<int16_t, ChartArraySize> TempoSteps{};
     std::array<int16_t, ChartArraySize> TempoValues{};

@@ -21,7 +21,9 @@ std::string LowerAscii(std::string s) {
     return s;
 }
 
-std::string LastFour(const std::string& name) { return name.size() >= 4 ? name.substr(name.size() - 4) : name; }
+std::string LastFour(const std::string& name) {
+    return name.size() >= 4 ? name.substr(name.size() - 4) : name;
+}
 
 // A name that would leave the data folder is treated as a file that cannot be opened.
 bool StaysInDataFolder(const std::string& name) {

@@ -39,7 +39,9 @@ std::string ToUpperAscii(std::string_view s) {
     return out;
 }
 
-bool IsLeadByte(unsigned char b) { return (b >= 129 && b <= 160) || b >= 224; }
+bool IsLeadByte(unsigned char b) {
+    return (b >= 129 && b <= 160) || b >= 224;
+}
 
 const std::string UnmappedCharacter = "\xE3\x83\xBB";  // "・"
 

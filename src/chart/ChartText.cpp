@@ -7,21 +7,21 @@
 std::string ChartFaultMessage(ChartFault fault, const std::string& name) {
     const std::string file = "The chart file \"" + name + "\"";
     switch (fault) {
-    case ChartFault::None:
-    case ChartFault::EmptyDecodedText: return "";
-    case ChartFault::ChecksumMismatch: return "これはQuillonde用のファイルではありません。";
-    case ChartFault::CannotOpen: return file + " could not be opened.";
-    case ChartFault::MixedCaseExtension: return file + " must end in \".sdx\" written in lower case.";
-    case ChartFault::EmptyScrambledFile: return file + " is empty or begins with an empty line.";
-    case ChartFault::TemporaryFile:
-        return file + " could not be read because the temporary file \"sdata.dat\" could not be written.";
-    case ChartFault::FewerThanFiveFields: return file + " has fewer than the five header fields.";
-    case ChartFault::TempoCutOff: return file + " ends with a tempo entry that has no tempo.";
-    case ChartFault::NumberOutOfRange: return file + " holds a number outside -32768..32767.";
-    case ChartFault::TooManySteps: return file + " has more than 1984 steps.";
-    case ChartFault::NoTempo: return file + " has no tempo entry.";
-    case ChartFault::TempoNotPositive: return file + " has a tempo of 0 or less.";
-    case ChartFault::NoNotes: return file + " has no notes.";
+        case ChartFault::None:
+        case ChartFault::EmptyDecodedText: return "";
+        case ChartFault::ChecksumMismatch: return "これはQuillonde用のファイルではありません。";
+        case ChartFault::CannotOpen: return file + " could not be opened.";
+        case ChartFault::MixedCaseExtension: return file + " must end in \".sdx\" written in lower case.";
+        case ChartFault::EmptyScrambledFile: return file + " is empty or begins with an empty line.";
+        case ChartFault::TemporaryFile:
+            return file + " could not be read because the temporary file \"sdata.dat\" could not be written.";
+        case ChartFault::FewerThanFiveFields: return file + " has fewer than the five header fields.";
+        case ChartFault::TempoCutOff: return file + " ends with a tempo entry that has no tempo.";
+        case ChartFault::NumberOutOfRange: return file + " holds a number outside -32768..32767.";
+        case ChartFault::TooManySteps: return file + " has more than 1984 steps.";
+        case ChartFault::NoTempo: return file + " has no tempo entry.";
+        case ChartFault::TempoNotPositive: return file + " has a tempo of 0 or less.";
+        case ChartFault::NoNotes: return file + " has no notes.";
     }
     return file + " could not be loaded.";
 }
@@ -32,7 +32,11 @@ namespace {
 // counts as a character of its own.
 size_t CharacterLength(std::string_view s, size_t pos) {
     const auto lead = static_cast<unsigned char>(s[pos]);
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    const size_t length = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xE  ? 3
+                          : (lead >> 3) == 0x1E ? 4
+                                                : 1;
     if (pos + length > s.size()) return 1;
     for (size_t k = 1; k < length; ++k)
         if ((static_cast<unsigned char>(s[pos + k]) & 0xC0) != 0x80) return 1;
@@ -41,12 +45,17 @@ size_t CharacterLength(std::string_view s, size_t pos) {
 
 uint8_t LaneOf(char c) {
     switch (c) {
-    case 'Z': case 'z': return 1;
-    case 'X': case 'x': return 2;
-    case 'C': case 'c': return 3;
-    case 'V': case 'v': return 4;
-    case 'B': case 'b': return 5;
-    default: return 0;
+        case 'Z':
+        case 'z': return 1;
+        case 'X':
+        case 'x': return 2;
+        case 'C':
+        case 'c': return 3;
+        case 'V':
+        case 'v': return 4;
+        case 'B':
+        case 'b': return 5;
+        default: return 0;
     }
 }
 
@@ -57,8 +66,8 @@ std::string_view WithoutByteOrderMark(std::string_view text) {
 }
 
 ChartFault ReadHeader(FieldReader& reader, ChartHeader& header) {
-    for (std::string* field : {&header.Title, &header.MusicFile, &header.BackgroundImage, &header.ObjectImage,
-                               &header.ExtraLine}) {
+    for (std::string* field :
+         {&header.Title, &header.MusicFile, &header.BackgroundImage, &header.ObjectImage, &header.ExtraLine}) {
         if (reader.AtEnd()) return ChartFault::FewerThanFiveFields;
         *field = reader.Next();
     }
@@ -114,8 +123,8 @@ ChartFault ParseChartText(std::string_view text, LoadedChart& chart) {
 
     while (!reader.AtEnd()) {
         const std::string field = reader.Next();
-        const ChartFault fault = IsNumericField(field) ? ReadTempoEntry(reader, field, chart, j)
-                                                       : ReadNoteField(field, chart, i);
+        const ChartFault fault =
+            IsNumericField(field) ? ReadTempoEntry(reader, field, chart, j) : ReadNoteField(field, chart, i);
         if (fault != ChartFault::None) return fault;
     }
 

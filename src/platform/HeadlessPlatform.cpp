@@ -45,10 +45,14 @@ void HeadlessPlatform::Script(const std::string& text) {
         if (!(words >> at)) continue;
         if (at != "at" || !(words >> time >> action >> key)) throw std::invalid_argument("bad script line: " + line);
         const int k = keyOf(key);
-        if (action == "press") Press(static_cast<uint32_t>(time), k);
-        else if (action == "release") Release(static_cast<uint32_t>(time), k);
-        else if (action == "tap") Tap(static_cast<uint32_t>(time), k);
-        else throw std::invalid_argument("bad script action: " + action);
+        if (action == "press")
+            Press(static_cast<uint32_t>(time), k);
+        else if (action == "release")
+            Release(static_cast<uint32_t>(time), k);
+        else if (action == "tap")
+            Tap(static_cast<uint32_t>(time), k);
+        else
+            throw std::invalid_argument("bad script action: " + action);
     }
 }
 
@@ -80,7 +84,9 @@ void HeadlessPlatform::Record(const std::string& command, const std::string& arg
     sounds_.push_back({now_, command, argument});
 }
 
-uint32_t HeadlessPlatform::TickCount() { return now_; }
+uint32_t HeadlessPlatform::TickCount() {
+    return now_;
+}
 
 bool HeadlessPlatform::PumpEvents() {
     ApplyDueEvents();
@@ -112,7 +118,9 @@ bool HeadlessPlatform::LaneKeyDown(int lane) {
     return QueryKey(lane);
 }
 
-bool HeadlessPlatform::EscapeDown() { return QueryKey(KeyEscape); }
+bool HeadlessPlatform::EscapeDown() {
+    return QueryKey(KeyEscape);
+}
 
 void HeadlessPlatform::SetCaption(const std::string& text) {
     caption_ = text;
@@ -128,14 +136,20 @@ void HeadlessPlatform::ShowMessage(const std::string& text, MessageIcon icon, co
     messages_.push_back({now_, text, icon, title});
 }
 
-void HeadlessPlatform::PlayEffect(const std::string& path) { Record("effect", path); }
-
-void HeadlessPlatform::PlayMidi(const std::string& path) {
-    if (path.empty()) Record("midi-stop");
-    else Record("midi", path);
+void HeadlessPlatform::PlayEffect(const std::string& path) {
+    Record("effect", path);
 }
 
-void HeadlessPlatform::Mp3Init() { Record("mp3-init"); }
+void HeadlessPlatform::PlayMidi(const std::string& path) {
+    if (path.empty())
+        Record("midi-stop");
+    else
+        Record("midi", path);
+}
+
+void HeadlessPlatform::Mp3Init() {
+    Record("mp3-init");
+}
 
 bool HeadlessPlatform::Mp3Open(const std::string& path) {
     Record("mp3-open", path);
@@ -152,10 +166,18 @@ bool HeadlessPlatform::Mp3Open(const std::string& path) {
     return true;
 }
 
-int HeadlessPlatform::Mp3LastError() { return mp3LastError_; }
-void HeadlessPlatform::Mp3Play() { Record("mp3-play"); }
+int HeadlessPlatform::Mp3LastError() {
+    return mp3LastError_;
+}
+void HeadlessPlatform::Mp3Play() {
+    Record("mp3-play");
+}
 void HeadlessPlatform::Mp3SetVolume(int left, int right) {
     Record("mp3-volume", std::to_string(left) + "," + std::to_string(right));
 }
-void HeadlessPlatform::Mp3Stop() { Record("mp3-stop"); }
-void HeadlessPlatform::Mp3Free() { Record("mp3-free"); }
+void HeadlessPlatform::Mp3Stop() {
+    Record("mp3-stop");
+}
+void HeadlessPlatform::Mp3Free() {
+    Record("mp3-free");
+}

@@ -33,7 +33,9 @@ void PrintText(Io& io, int x, int y, std::string_view text, int points, Rgb colo
     io.text.Print(io.window, x, y, text, points, colour);
 }
 
-void PlayEffect(Io& io, const std::string& name) { io.platform.PlayEffect(io.AppPath + name); }
+void PlayEffect(Io& io, const std::string& name) {
+    io.platform.PlayEffect(io.AppPath + name);
+}
 
 void WaitMs(Io& io, int ms) {
     const uint32_t t0 = io.TickCount();

@@ -15,7 +15,7 @@ Surface FromSdl(SDL_Surface* picture) {
     uint32_t* dst = out.MutablePixels();
     for (int y = 0; y < rgb->h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgb->pixels) +
-                                                             static_cast<size_t>(y) * rgb->pitch);
+                                                            static_cast<size_t>(y) * rgb->pitch);
         for (int x = 0; x < rgb->w; ++x) dst[static_cast<size_t>(y) * rgb->w + x] = row[x] & 0xFFFFFF;
     }
     SDL_UnlockSurface(rgb);
@@ -69,12 +69,12 @@ Surface LoadPicture(const std::string& path) {
 
 bool SavePng(const Surface& surface, const std::string& path) {
     if (surface.Empty()) return false;
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, surface.Width(), surface.Height(), 32,
-                                                      SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, surface.Width(), surface.Height(), 32, SDL_PIXELFORMAT_RGB888);
     if (!out) return false;
     SDL_LockSurface(out);
     for (int y = 0; y < surface.Height(); ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + static_cast<size_t>(y) * out->pitch);
+        auto* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + static_cast<size_t>(y) * out->pitch);
         for (int x = 0; x < surface.Width(); ++x) row[x] = surface.At(x, y) | 0xFF000000u;
     }
     SDL_UnlockSurface(out);

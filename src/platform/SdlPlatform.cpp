@@ -64,8 +64,8 @@ bool SdlPlatform::AnotherInstanceRunning(const std::string& appPath) {
     if (fd < 0) return false;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const std::string name = "vellquillonde2-" + std::to_string(getuid()) + "-" +
-                             std::to_string(std::hash<std::string>{}(appPath));
+    const std::string name =
+        "vellquillonde2-" + std::to_string(getuid()) + "-" + std::to_string(std::hash<std::string>{}(appPath));
     std::memcpy(address.sun_path + 1, name.data(), std::min(name.size(), sizeof address.sun_path - 2));
     const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
@@ -143,15 +143,20 @@ void SdlPlatform::OpenAudio() {
     }
 }
 
-uint32_t SdlPlatform::TickCount() { return SDL_GetTicks(); }
+uint32_t SdlPlatform::TickCount() {
+    return SDL_GetTicks();
+}
 
 void SdlPlatform::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT: closed_ = true; break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
-            else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) Redraw();
-            else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ForgetKeys();
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                closed_ = true;
+            else if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+                Redraw();
+            else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                ForgetKeys();
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -208,13 +213,17 @@ bool SdlPlatform::LaneKeyDown(int lane) {
     return QueryKey(lane);
 }
 
-bool SdlPlatform::EscapeDown() { return QueryKey(EscapeIndex); }
+bool SdlPlatform::EscapeDown() {
+    return QueryKey(EscapeIndex);
+}
 
 void SdlPlatform::ForgetKeys() {
     for (KeyState& state : keys_) state = KeyState{};
 }
 
-void SdlPlatform::SetCaption(const std::string& text) { SDL_SetWindowTitle(window_, text.c_str()); }
+void SdlPlatform::SetCaption(const std::string& text) {
+    SDL_SetWindowTitle(window_, text.c_str());
+}
 
 void SdlPlatform::Present(const Surface& window) {
     if (window.Width() != DrawSize || window.Height() != DrawSize) return;
@@ -261,7 +270,9 @@ void SdlPlatform::PlayMidi(const std::string& path) {
     if (midi_) Mix_PlayMusic(midi_, 1);
 }
 
-void SdlPlatform::Mp3Init() { mp3Error_ = 0; }
+void SdlPlatform::Mp3Init() {
+    mp3Error_ = 0;
+}
 
 bool SdlPlatform::Mp3Open(const std::string& path) {
     Mp3Free();
@@ -279,7 +290,9 @@ bool SdlPlatform::Mp3Open(const std::string& path) {
     return true;
 }
 
-int SdlPlatform::Mp3LastError() { return mp3Error_; }
+int SdlPlatform::Mp3LastError() {
+    return mp3Error_;
+}
 
 void SdlPlatform::Mp3Play() {
     if (audio_ && mp3_) Mix_PlayChannel(Mp3Channel, mp3_, 0);

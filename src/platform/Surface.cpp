@@ -4,8 +4,7 @@
 #include <utility>
 
 Surface::Surface(int width, int height, Rgb fill)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)),
-      pixels_(static_cast<size_t>(width_) * height_, fill) {}
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), pixels_(static_cast<size_t>(width_) * height_, fill) {}
 
 void Surface::Set(int x, int y, Rgb colour) {
     if (!Contains(x, y)) return;
@@ -68,8 +67,9 @@ void FillBox(Surface& dst, int x1, int y1, int x2, int y2, Rgb colour) {
     y2 = std::min(y2, dst.Height() - 1);
     if (x1 > x2 || y1 > y2) return;
     uint32_t* p = dst.MutablePixels();
-    for (int y = y1; y <= y2; ++y) std::fill(p + static_cast<size_t>(y) * dst.Width() + x1,
-                                             p + static_cast<size_t>(y) * dst.Width() + x2 + 1, colour);
+    for (int y = y1; y <= y2; ++y)
+        std::fill(p + static_cast<size_t>(y) * dst.Width() + x1, p + static_cast<size_t>(y) * dst.Width() + x2 + 1,
+                  colour);
 }
 
 void FrameBox(Surface& dst, int x1, int y1, int x2, int y2, Rgb colour) {
@@ -100,8 +100,7 @@ void BltCopy(const Surface& src, int xs, int ys, int w, int h, Surface& dst, int
                     out + static_cast<size_t>(s.y + row) * dst.Width() + s.x);
 }
 
-void BltMasked(const Surface& chip, const Surface& mask, int xs, int ys, int w, int h, Surface& dst, int x,
-               int y) {
+void BltMasked(const Surface& chip, const Surface& mask, int xs, int ys, int w, int h, Surface& dst, int x, int y) {
     Span s{xs, ys, x, y, w, h};
     if (!Clip(s, std::min(chip.Width(), mask.Width()), std::min(chip.Height(), mask.Height()), dst.Width(),
               dst.Height()))

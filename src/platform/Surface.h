@@ -67,5 +67,4 @@ void FrameBox(Surface& dst, int x1, int y1, int x2, int y2, Rgb colour);
 void BltCopy(const Surface& src, int xs, int ys, int w, int h, Surface& dst, int x, int y);
 // Sprite draw: every destination pixel becomes (destination OR mask) AND chip, with the
 // chip and mask rectangles both taken at (xs, ys) of their sheets.
-void BltMasked(const Surface& chip, const Surface& mask, int xs, int ys, int w, int h, Surface& dst, int x,
-               int y);
+void BltMasked(const Surface& chip, const Surface& mask, int xs, int ys, int w, int h, Surface& dst, int x, int y);

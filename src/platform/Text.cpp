@@ -80,7 +80,9 @@ void TextPainter::Print(Surface& dst, int x, int y, std::string_view text, int p
     dst.MarkDirty();
 }
 
-int TextPainter::LineHeight(int points) { return TTF_FontHeight(Font(points)); }
+int TextPainter::LineHeight(int points) {
+    return TTF_FontHeight(Font(points));
+}
 
 int TextPainter::Width(std::string_view text, int points) {
     int w = 0, h = 0;

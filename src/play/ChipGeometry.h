@@ -13,9 +13,22 @@ constexpr int ChipCells = 11;
 struct DiscRow {
     int first, last;
 };
-inline constexpr std::array<DiscRow, 16> DiscTopRows{{{14, 17}, {10, 21}, {8, 23}, {7, 24}, {5, 26}, {4, 27},
-                                                      {4, 27}, {3, 28}, {2, 29}, {2, 29}, {1, 30}, {1, 30},
-                                                      {1, 30}, {0, 31}, {0, 31}, {0, 31}}};
+inline constexpr std::array<DiscRow, 16> DiscTopRows{{{14, 17},
+                                                      {10, 21},
+                                                      {8, 23},
+                                                      {7, 24},
+                                                      {5, 26},
+                                                      {4, 27},
+                                                      {4, 27},
+                                                      {3, 28},
+                                                      {2, 29},
+                                                      {2, 29},
+                                                      {1, 30},
+                                                      {1, 30},
+                                                      {1, 30},
+                                                      {0, 31},
+                                                      {0, 31},
+                                                      {0, 31}}};
 constexpr int DiscOutlinePixels = 170;
 
 // The markers' letters: exactly this many pixels high, centred in the cell.

@@ -16,5 +16,9 @@ Surface Decode(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-Surface BuiltInChipSheet() { return Decode(Asset_chips, sizeof Asset_chips); }
-Surface BuiltInMaskSheet() { return Decode(Asset_chipmask, sizeof Asset_chipmask); }
+Surface BuiltInChipSheet() {
+    return Decode(Asset_chips, sizeof Asset_chips);
+}
+Surface BuiltInMaskSheet() {
+    return Decode(Asset_chipmask, sizeof Asset_chipmask);
+}

@@ -2,8 +2,8 @@
 // Cell 0 is the note, cells 1..5 the lane markers at rest, 6..10 pressed.
 #pragma once
 
-#include "play/ChipGeometry.h"
 #include "platform/Surface.h"
+#include "play/ChipGeometry.h"
 
 Surface BuiltInChipSheet();
 Surface BuiltInMaskSheet();

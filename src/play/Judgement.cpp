@@ -12,38 +12,40 @@ constexpr int MaxLife = 100;
 
 enum class Verdict { Great, Good, Ok };
 
-int32_t SinceStepStart(Game& game) { return TickDiff(game.io.TickCount(), game.play.StepStartTick); }
+int32_t SinceStepStart(Game& game) {
+    return TickDiff(game.io.TickCount(), game.play.StepStartTick);
+}
 
 // Points, counts, combo, life charge and the text of one judged note at step n.
 void Apply(Game& game, Verdict verdict, int n, int16_t comboLevel) {
     PlayState& play = game.play;
     switch (verdict) {
-    case Verdict::Great:
-        play.Score += 200 + 100 * comboLevel;
-        ++play.GreatCount;
-        ++play.Combo;
-        play.LifeCharge += 3;
-        if (play.LifeCharge >= 5) {
-            ++play.Life;
-            play.LifeCharge -= 5;
-        }
-        play.JudgeText = "GREAT!";
-        break;
-    case Verdict::Good:
-        play.Score += 100 + 50 * comboLevel;
-        ++play.GoodCount;
-        play.LifeCharge += 1;
-        if (play.LifeCharge >= 5) {
-            ++play.Life;
-            play.LifeCharge = 0;
-        }
-        play.JudgeText = "GOOD!";
-        break;
-    case Verdict::Ok:
-        play.Score += 50;
-        ++play.OkCount;
-        play.JudgeText = " OK! ";
-        break;
+        case Verdict::Great:
+            play.Score += 200 + 100 * comboLevel;
+            ++play.GreatCount;
+            ++play.Combo;
+            play.LifeCharge += 3;
+            if (play.LifeCharge >= 5) {
+                ++play.Life;
+                play.LifeCharge -= 5;
+            }
+            play.JudgeText = "GREAT!";
+            break;
+        case Verdict::Good:
+            play.Score += 100 + 50 * comboLevel;
+            ++play.GoodCount;
+            play.LifeCharge += 1;
+            if (play.LifeCharge >= 5) {
+                ++play.Life;
+                play.LifeCharge = 0;
+            }
+            play.JudgeText = "GOOD!";
+            break;
+        case Verdict::Ok:
+            play.Score += 50;
+            ++play.OkCount;
+            play.JudgeText = " OK! ";
+            break;
     }
     play.JudgeColumn = static_cast<int16_t>(NoteAt(play, n) - 1);
     play.JudgeTick = game.io.TickCount();

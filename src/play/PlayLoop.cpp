@@ -17,7 +17,9 @@ void SetTempo(PlayState& play, int32_t bpm) {
     play.IntervalFraction = length.IntervalFraction;
 }
 
-StepLength CurrentLength(const PlayState& play) { return {play.BaseInterval, play.IntervalFraction}; }
+StepLength CurrentLength(const PlayState& play) {
+    return {play.BaseInterval, play.IntervalFraction};
+}
 
 // Moves the clock to the next step on the nominal grid; the new step's interval carries
 // the hundredths of a millisecond by FractionCounter.

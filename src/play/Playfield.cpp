@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr int PlayfieldTop = 32;          // window row of PicMain's row 0
-constexpr int PlayfieldRows = 288;        // rows of PicMain that are shown
-constexpr int MarkerCellPressed = 6;      // cells 6..10: markers of held keys
-constexpr int MarkerCellAtRest = 1;       // cells 1..5: markers of released keys
+constexpr int PlayfieldTop = 32;      // window row of PicMain's row 0
+constexpr int PlayfieldRows = 288;    // rows of PicMain that are shown
+constexpr int MarkerCellPressed = 6;  // cells 6..10: markers of held keys
+constexpr int MarkerCellAtRest = 1;   // cells 1..5: markers of released keys
 
 // The notes from the farthest row to the nearest, so a nearer note lies on top.
 void DrawNotes(Game& game) {

@@ -15,7 +15,9 @@ std::string Right7(int32_t value) {
     return digits.size() >= 7 ? digits : std::string(7 - digits.size(), ' ') + digits;
 }
 
-std::string TwoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+std::string TwoDigits(int value) {
+    return (value < 10 ? "0" : "") + std::to_string(value);
+}
 
 void DrawResultScreen(Game& game, int16_t rank) {
     const PlayState& play = game.play;
@@ -28,9 +30,9 @@ void DrawResultScreen(Game& game, int16_t rank) {
         int32_t value;
         int labelX;
     } lines[] = {
-        {50, "NOTES", game.chart.NoteCount, 70},   {80, "GREAT", play.GreatCount, 70},
-        {110, "GOOD", play.GoodCount, 70},         {140, "OK", play.OkCount, 70},
-        {170, "BAD", play.BadCount, 70},           {200, "SCORE", play.DisplayScore, 70},
+        {50, "NOTES", game.chart.NoteCount, 70}, {80, "GREAT", play.GreatCount, 70},
+        {110, "GOOD", play.GoodCount, 70},       {140, "OK", play.OkCount, 70},
+        {170, "BAD", play.BadCount, 70},         {200, "SCORE", play.DisplayScore, 70},
         {230, "MAXCOMBO", play.MaxCombo, 32},
     };
     for (const auto& line : lines) {

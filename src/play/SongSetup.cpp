@@ -26,9 +26,13 @@ std::string Lower(std::string text) {
     return text;
 }
 
-std::string LastChars(const std::string& text, size_t n) { return text.size() <= n ? text : text.substr(text.size() - n); }
+std::string LastChars(const std::string& text, size_t n) {
+    return text.size() <= n ? text : text.substr(text.size() - n);
+}
 
-bool IsPngName(const std::string& name) { return Lower(LastChars(name, 4)) == ".png"; }
+bool IsPngName(const std::string& name) {
+    return Lower(LastChars(name, 4)) == ".png";
+}
 
 // A name from a chart stays inside the data folder: not absolute, no ".." part.
 bool StaysInDataFolder(const std::string& name) {
@@ -101,8 +105,10 @@ void PrepareBackground(Game& game) {
         if (!PictureExists(game, name)) {
             ShowMissing(game, name, PlayWithoutBackground);
         } else if (std::optional<Surface> picture = LoadChartPicture(game, name)) {
-            if (picture->Width() >= WindowSize && picture->Height() >= WindowSize) field = std::move(*picture);
-            else BltCopy(*picture, 0, 0, picture->Width(), picture->Height(), field, 0, 0);
+            if (picture->Width() >= WindowSize && picture->Height() >= WindowSize)
+                field = std::move(*picture);
+            else
+                BltCopy(*picture, 0, 0, picture->Width(), picture->Height(), field, 0, 0);
         }
     }
     game.PicBG = std::move(field);

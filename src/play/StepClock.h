@@ -5,8 +5,8 @@
 #include <cstdint>
 
 struct StepLength {
-    int32_t BaseInterval;       // whole milliseconds
-    int16_t IntervalFraction;   // hundredths left over, 0..99
+    int32_t BaseInterval;      // whole milliseconds
+    int16_t IntervalFraction;  // hundredths left over, 0..99
 };
 
 // 1500000 / bpm hundredths of a millisecond, rounded down. A tempo below 1 cannot time a

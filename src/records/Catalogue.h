@@ -11,8 +11,8 @@ struct SongInfo {
     std::string ChartFile;  // relative to the data folder
     std::string Picture;    // banner, relative to the data folder
     std::string Genre;
-    std::string Level;      // decimal text, 1..7
-    std::string BpmLabel;   // decimal text, shown as it is
+    std::string Level;     // decimal text, 1..7
+    std::string BpmLabel;  // decimal text, shown as it is
     std::string Composer;
     std::string Description;  // at most 26 characters: two lines of 13
     int32_t Best = 0;
@@ -26,7 +26,7 @@ struct RankingEntry {
     std::string PlayedList;  // song codes joined by "-"
 };
 
-constexpr int SongSlots = 40;    // records 0..39; 0..15 are the catalogue
+constexpr int SongSlots = 40;  // records 0..39; 0..15 are the catalogue
 constexpr int CatalogueSongs = 16;
 constexpr int RankingSlots = 11;  // lines 0..10; 0..4 are the hall of fame
 constexpr int RankingPlaces = 5;

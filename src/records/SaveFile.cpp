@@ -161,9 +161,13 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content) 
 
 }  // namespace
 
-uint8_t RankingLineKey(int k) { return static_cast<uint8_t>(k * RankingKeyMultiplier + RankingKeyAddend); }
+uint8_t RankingLineKey(int k) {
+    return static_cast<uint8_t>(k * RankingKeyMultiplier + RankingKeyAddend);
+}
 
-uint8_t SongLineKey(int i) { return static_cast<uint8_t>((i * SongKeyMultiplier + SongKeyAddend) % 256); }
+uint8_t SongLineKey(int i) {
+    return static_cast<uint8_t>((i * SongKeyMultiplier + SongKeyAddend) % 256);
+}
 
 std::string EncodeLine(const std::string& text, uint8_t key) {
     std::string result;

@@ -13,7 +13,9 @@ constexpr int LetterPause = 100;
 constexpr int LinePause = 2000;
 constexpr int GameOverPause = 3500;
 
-void ClearWindow(Io& io) { FillBox(io.window, 0, 0, 320, 320, Colour::Black); }
+void ClearWindow(Io& io) {
+    FillBox(io.window, 0, 0, 320, 320, Colour::Black);
+}
 
 void Congratulations(Game& game) {
     ClearWindow(game.io);

@@ -66,8 +66,10 @@ void SelectSong(Game& game) {
 
     DrawLayout(game, songs.size());
     size_t cursor = 0;
-    if (songs.empty()) DrawEmptyPanel(game);
-    else DrawSongInfo(game, songs[cursor]);
+    if (songs.empty())
+        DrawEmptyPanel(game);
+    else
+        DrawSongInfo(game, songs[cursor]);
 
     WaitKeysUp(io, {KeyZ, KeyX, KeyC, KeyV});
 

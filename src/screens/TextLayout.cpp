@@ -6,7 +6,9 @@
 #include "records/Catalogue.h"
 
 namespace {
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 // Byte offset of character `index`, or the text's size when it has fewer characters.
 size_t ByteOffsetOfChar(std::string_view text, size_t index) {

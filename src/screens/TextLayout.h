@@ -14,7 +14,9 @@ std::string SignBlank(int64_t number);
 // cut from the left when too long.
 std::string RightAligned(std::string_view text, size_t width);
 // A number in a column of `width` characters: SignBlank right-aligned ("  30000" in 7).
-inline std::string NumberColumn(int64_t number, size_t width) { return RightAligned(SignBlank(number), width); }
+inline std::string NumberColumn(int64_t number, size_t width) {
+    return RightAligned(SignBlank(number), width);
+}
 
 // The number that a text begins with: leading blanks skipped, an optional sign, then
 // digits up to the first other character; 0 when there are none. Saturates instead of

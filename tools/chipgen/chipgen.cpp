@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <string>
 
-#include "play/ChipGeometry.h"
 #include "platform/Pictures.h"
 #include "platform/Surface.h"
+#include "play/ChipGeometry.h"
 
 namespace {
 
@@ -76,8 +76,8 @@ bool DrawLetter(const std::string& fontFile, char letter, Glyph& glyph) {
             for (int y = 0; y < LetterHeight; ++y)
                 for (int x = 0; x < w; ++x)
                     glyph.ink[y0 + y][x0 + x] =
-                        static_cast<const uint8_t*>(ink.surface->pixels)[(ink.top + y) * ink.surface->pitch +
-                                                                         ink.left + x] != 0;
+                        static_cast<const uint8_t*>(
+                            ink.surface->pixels)[(ink.top + y) * ink.surface->pitch + ink.left + x] != 0;
             SDL_UnlockSurface(ink.surface);
         }
         SDL_FreeSurface(ink.surface);
@@ -106,7 +106,8 @@ Surface MaskOf(const Surface& chips) {
         const int source = cell >= 6 ? cell - 5 : cell;
         for (int y = 0; y < ChipCell; ++y)
             for (int x = 0; x < ChipCell; ++x)
-                if (chips.At(source * ChipCell + x, y) != Colour::White) mask.Set(cell * ChipCell + x, y, Colour::White);
+                if (chips.At(source * ChipCell + x, y) != Colour::White)
+                    mask.Set(cell * ChipCell + x, y, Colour::White);
     }
     return mask;
 }

@@ -69,8 +69,7 @@ void PrintChartSummary(std::ostream& out, const std::string& file, const LoadedC
         << "  music:           " << chart.Header.MusicFile << "\n"
         << "  steps:           " << chart.TotalSteps << "\n"
         << "  notes:           " << chart.NoteCount << "\n"
-        << "  tempo changes:   " << entries - 1 << " (starts at " << chart.TempoValues[0] << " BPM" << changes
-        << ")\n"
+        << "  tempo changes:   " << entries - 1 << " (starts at " << chart.TempoValues[0] << " BPM" << changes << ")\n"
         << "  length:          " << length << " s\n"
         << "  all-GREAT score: " << AllGreatScore(chart) << "\n";
 }

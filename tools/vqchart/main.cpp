@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "ChartSummary.h"
 #include "chart/ChartLoader.h"
 #include "chart/ChartScrambler.h"
 #include "chart/FieldReader.h"
-#include "ChartSummary.h"
 
 namespace {
 
