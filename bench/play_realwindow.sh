@@ -9,22 +9,8 @@ set -euo pipefail
 BUILD=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
 SECONDS_OF_PLAY=${2:-60}
 PROGRAM="$BUILD/play_realwindow"
-WORK=$(mktemp -d /tmp/vq-bench-play-XXXXXX)
-XVFB_PID=""
-cleanup() {
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-exec 3<> "$WORK/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 50); do
-    [ -s "$WORK/display" ] && break
-    sleep 0.1
-done
-export DISPLAY=":$(head -1 "$WORK/display")"
+source "$(dirname "$0")/../tests/e2e/lib.sh" "$(dirname "$0")/../game"
+start_x
 
 SDL_AUDIODRIVER=dummy "$PROGRAM" play "$SECONDS_OF_PLAY"
 
