@@ -118,6 +118,17 @@ def write_smf(path, seq):
         f.write(header + b"".join(tracks))
 
 
+def read_var_len(body, i):
+    """Reads a variable-length quantity at body[i]; returns (value, index after it)."""
+    n = 0
+    while True:
+        c = body[i]
+        i += 1
+        n = (n << 7) | (c & 0x7F)
+        if c < 0x80:
+            return n, i
+
+
 def read_tempo_map(path):
     """Returns (ppq, [(tick, microseconds per quarter), ...]) of a standard MIDI file."""
     with open(path, "rb") as f:
@@ -134,37 +145,17 @@ def read_tempo_map(path):
         i = tick = 0
         status = 0
         while i < len(body):
-            delta = 0
-            while True:
-                b = body[i]
-                i += 1
-                delta = (delta << 7) | (b & 0x7F)
-                if b < 0x80:
-                    break
+            delta, i = read_var_len(body, i)
             tick += delta
             b = body[i]
             if b == 0xFF:
                 kind = body[i + 1]
-                i += 2
-                n = 0
-                while True:
-                    c = body[i]
-                    i += 1
-                    n = (n << 7) | (c & 0x7F)
-                    if c < 0x80:
-                        break
+                n, i = read_var_len(body, i + 2)
                 if kind == 0x51:
                     tempos.append((tick, int.from_bytes(body[i:i + 3], "big")))
                 i += n
             elif b in (0xF0, 0xF7):
-                i += 1
-                n = 0
-                while True:
-                    c = body[i]
-                    i += 1
-                    n = (n << 7) | (c & 0x7F)
-                    if c < 0x80:
-                        break
+                n, i = read_var_len(body, i + 1)
                 i += n
             else:
                 if b & 0x80:
