@@ -18,10 +18,6 @@ constexpr std::array<const char*, 4> StageLists = {"000102", "0304", "0506", "07
 constexpr int16_t LastStage = 4;
 constexpr int16_t ExtraStageRank = 8;  // S or better on stage 3 opens stage 4
 
-std::string TwoDigits(int number) {
-    return (number < 10 ? "0" : "") + std::to_string(number);
-}
-
 // FREE MODE offers every unlocked song of the catalogue, in ascending order.
 std::string FreeModeList(const Catalogue& catalogue) {
     std::string list = "SS";

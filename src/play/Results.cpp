@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Game.h"
+#include "platform/TextFormat.h"
 
 namespace {
 
@@ -10,14 +11,6 @@ namespace {
 constexpr int GradeFloors[] = {45, 50, 55, 60, 65, 70, 75, 80, 85, 90, 95};
 
 // Decimal digits right-aligned in seven characters.
-std::string Right7(int32_t value) {
-    std::string digits = std::to_string(value);
-    return digits.size() >= 7 ? digits : std::string(7 - digits.size(), ' ') + digits;
-}
-
-std::string TwoDigits(int value) {
-    return (value < 10 ? "0" : "") + std::to_string(value);
-}
 
 void DrawResultScreen(Game& game, int16_t rank) {
     const PlayState& play = game.play;
@@ -37,7 +30,7 @@ void DrawResultScreen(Game& game, int16_t rank) {
     };
     for (const auto& line : lines) {
         PrintText(io, line.labelX, line.y, line.label, 18, Colour::White);
-        PrintText(io, 160, line.y, Right7(line.value), 18, Colour::White);
+        PrintText(io, 160, line.y, RightAligned(std::to_string(line.value), 7), 18, Colour::White);
     }
     PrintText(io, 80, 270, "Push [Z] Key To Next", 12, Colour::White);
     io.Refresh();

@@ -9,6 +9,7 @@
 
 #include "Game.h"
 #include "platform/Pictures.h"
+#include "platform/TextFormat.h"
 #include "play/ChipSheets.h"
 #include "play/PlayLoop.h"
 #include "play/Playfield.h"
@@ -129,24 +130,18 @@ void PrepareChips(Game& game) {
     BltCopy(game.PicObj, 0, 0, ChipCell, ChipCell, game.PicChip, 0, 0);
 }
 
-std::string Trim(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // Starts the chart's music by its file's last three letters. False when MP3 music could
 // not be opened (the song is then not played). A name that would leave the data folder
 // is played as a missing file: the platform is asked for nothing under that name.
 bool StartMusic(Game& game) {
     Platform& platform = game.io.platform;
     const std::string& name = game.chart.Header.MusicFile;
-    const bool inside = StaysInDataFolder(Trim(name));
+    const bool inside = StaysInDataFolder(Trimmed(name));
     const std::string ext = Lower(LastChars(game.DataPath + name, 3));
     if (ext == "mid") {
         platform.PlayMidi(inside ? game.DataPath + name : "");
     } else if (ext == "mp3") {
-        if (!platform.Mp3Open(inside ? Trim(game.DataPath + name) : "")) {
+        if (!platform.Mp3Open(inside ? Trimmed(game.DataPath + name) : "")) {
             platform.ShowMessage("ErrNo : " + std::to_string(platform.Mp3LastError()) + " Open Error",
                                  MessageIcon::None, "");
             return false;

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/TextFormat.h"
+
 namespace {
 
 // Hall-of-fame keys k * 37 + 91 stay within 91..239 for k = 0..4 without reduction.
@@ -30,16 +32,10 @@ constexpr int HighestGrade = 11;
 const std::string LockedLetters = "ABCDEFGHIJKLMNOPQRSTUVWXZ";
 constexpr char UpperHexDigits[] = "0123456789ABCDEF";
 
-// The last `width` characters of `width` blanks followed by `text`.
-std::string RightAligned(const std::string& text, size_t width) {
-    const std::string padded = std::string(width, ' ') + text;
-    return padded.substr(padded.size() - width);
-}
-
 // A number as text with a leading blank for the sign, right-aligned in seven characters.
 std::string ScoreField(int32_t value) {
     value = std::clamp(value, LowestScore, HighestScore);
-    return RightAligned((value < 0 ? "" : " ") + std::to_string(value), ScoreWidth);
+    return NumberColumn(value, ScoreWidth);
 }
 
 int HexDigitValue(char c) {
