@@ -1,9 +1,9 @@
 #include "platform/HeadlessPlatform.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <sstream>
+
+#include "platform/Files.h"
 
 HeadlessPlatform::HeadlessPlatform(uint32_t startTick) : now_(startTick) {}
 
@@ -157,8 +157,7 @@ bool HeadlessPlatform::Mp3Open(const std::string& path) {
         mp3LastError_ = *mp3FailError_;
         return false;
     }
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (!IsRegularFile(path)) {
         mp3LastError_ = 1;
         return false;
     }

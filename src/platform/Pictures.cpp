@@ -3,7 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
-#include <sys/stat.h>
+#include "platform/Files.h"
 
 namespace {
 
@@ -21,11 +21,6 @@ Surface FromSdl(SDL_Surface* picture) {
     SDL_UnlockSurface(rgb);
     SDL_FreeSurface(rgb);
     return out;
-}
-
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // Error numbers of the general loader, shown in the error box's title.

@@ -3,7 +3,6 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "platform/Files.h"
 #include "platform/Surface.h"
 
 namespace {
@@ -38,11 +38,6 @@ int KeyIndex(SDL_Scancode code) {
         case SDL_SCANCODE_ESCAPE: return EscapeIndex;
         default: return -1;
     }
-}
-
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // The largest whole scale at which the window fits comfortably on the display.

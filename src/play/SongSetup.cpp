@@ -1,13 +1,12 @@
 #include "play/SongSetup.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
 
 #include "Game.h"
+#include "platform/Files.h"
 #include "platform/Pictures.h"
 #include "platform/TextFormat.h"
 #include "play/ChipSheets.h"
@@ -47,11 +46,6 @@ bool StaysInDataFolder(const std::string& name) {
         start = end + 1;
     }
     return true;
-}
-
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // The chart's picture file, when it names one that exists inside the data folder.
