@@ -1,7 +1,6 @@
 #include "platform/SdlPlatform.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -11,22 +10,13 @@
 #include <functional>
 #include <stdexcept>
 
-#include "platform/Files.h"
+#include "platform/SdlSound.h"
 #include "platform/Surface.h"
 
 namespace {
 
 constexpr int DrawSize = 320;
-constexpr int EffectChannel = 0;
-constexpr int Mp3Channel = 1;
-// A small buffer keeps the music within a few milliseconds of the step clock.
-constexpr int AudioFrames = 512;
-
 constexpr int EscapeIndex = 5;
-
-// Error numbers reported by Mp3Open.
-constexpr int Mp3FileNotFound = 1;
-constexpr int Mp3CannotDecode = 2;
 
 int KeyIndex(SDL_Scancode code) {
     switch (code) {
@@ -97,45 +87,15 @@ SdlPlatform::SdlPlatform(const std::string& caption, std::string applicationTitl
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
     SDL_ShowWindow(window_);
-    OpenAudio();
+    sound_ = std::make_unique<SdlSound>();
 }
 
 SdlPlatform::~SdlPlatform() {
-    if (audio_) {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
-        if (midi_) Mix_FreeMusic(midi_);
-        if (mp3_) Mix_FreeChunk(mp3_);
-        for (auto& [path, chunk] : effects_) Mix_FreeChunk(chunk);
-        Mix_CloseAudio();
-        Mix_Quit();
-    }
+    sound_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
-}
-
-void SdlPlatform::OpenAudio() {
-    // Without a sound device the game still runs, silently.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    Mix_Init(MIX_INIT_MID | MIX_INIT_MP3);
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, AudioFrames) != 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
-    audio_ = true;
-    Mix_AllocateChannels(2);
-    Mix_ReserveChannels(2);
-    if (!SDL_getenv("SDL_SOUNDFONTS")) {
-        for (const char* font : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
-                                 "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf3/default-GM.sf3"}) {
-            if (IsRegularFile(font)) {
-                Mix_SetSoundFonts(font);
-                break;
-            }
-        }
-    }
 }
 
 uint32_t SdlPlatform::TickCount() {
@@ -241,71 +201,42 @@ void SdlPlatform::ShowMessage(const std::string& text, MessageIcon icon, const s
     ForgetKeys();
 }
 
+bool SdlPlatform::HasAudio() const {
+    return sound_->Available();
+}
+
 void SdlPlatform::PlayEffect(const std::string& path) {
-    if (!audio_) return;
-    auto it = effects_.find(path);
-    if (it == effects_.end()) {
-        Mix_Chunk* chunk = IsRegularFile(path) ? Mix_LoadWAV(path.c_str()) : nullptr;
-        if (!chunk) return;  // a missing effect stays silent; it is looked for again next time
-        it = effects_.emplace(path, chunk).first;
-    }
-    Mix_HaltChannel(EffectChannel);
-    Mix_PlayChannel(EffectChannel, it->second, 0);
+    sound_->PlayEffect(path);
 }
 
 void SdlPlatform::PlayMidi(const std::string& path) {
-    if (!audio_) return;
-    if (midi_) {
-        Mix_HaltMusic();
-        Mix_FreeMusic(midi_);
-        midi_ = nullptr;
-    }
-    if (path.empty() || !IsRegularFile(path)) return;
-    midi_ = Mix_LoadMUS(path.c_str());
-    if (midi_) Mix_PlayMusic(midi_, 1);
+    sound_->PlayMidi(path);
 }
 
 void SdlPlatform::Mp3Init() {
-    mp3Error_ = 0;
+    sound_->Mp3Init();
 }
 
 bool SdlPlatform::Mp3Open(const std::string& path) {
-    Mp3Free();
-    if (!IsRegularFile(path) || access(path.c_str(), R_OK) != 0) {
-        mp3Error_ = Mp3FileNotFound;
-        return false;
-    }
-    if (!audio_) return true;  // no sound device: the song plays silently
-    mp3_ = Mix_LoadWAV(path.c_str());
-    if (!mp3_) {
-        mp3Error_ = Mp3CannotDecode;
-        return false;
-    }
-    mp3Error_ = 0;
-    return true;
+    return sound_->Mp3Open(path);
 }
 
 int SdlPlatform::Mp3LastError() {
-    return mp3Error_;
+    return sound_->Mp3LastError();
 }
 
 void SdlPlatform::Mp3Play() {
-    if (audio_ && mp3_) Mix_PlayChannel(Mp3Channel, mp3_, 0);
+    sound_->Mp3Play();
 }
 
 void SdlPlatform::Mp3SetVolume(int left, int right) {
-    if (!audio_) return;
-    const int level = std::clamp((left + right) / 2, 0, 100);
-    Mix_Volume(Mp3Channel, MIX_MAX_VOLUME * level / 100);
+    sound_->Mp3SetVolume(left, right);
 }
 
 void SdlPlatform::Mp3Stop() {
-    if (audio_) Mix_HaltChannel(Mp3Channel);
+    sound_->Mp3Stop();
 }
 
 void SdlPlatform::Mp3Free() {
-    if (!audio_) return;
-    Mix_HaltChannel(Mp3Channel);
-    if (mp3_) Mix_FreeChunk(mp3_);
-    mp3_ = nullptr;
+    sound_->Mp3Free();
 }

@@ -1,10 +1,8 @@
-// The real platform: one SDL window, the keyboard, SDL's millisecond clock, and sound
-// through SDL2_mixer (effects, MIDI, MP3). The only file that talks to SDL's window,
-// event and mixer APIs.
+// The real platform: one SDL window, the keyboard, SDL's millisecond clock, and the
+// game's sound through SdlSound. The only file that talks to SDL's window and event APIs.
 #pragma once
 
 #include <array>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -13,8 +11,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
-struct Mix_Chunk;
-struct _Mix_Music;
+class SdlSound;
 union SDL_Event;
 
 class SdlPlatform : public Platform {
@@ -34,7 +31,7 @@ public:
     // The tick (SDL's clock) at which the latest press of this lane key was received.
     uint32_t LastPressTick(int lane) const { return lastPressTick_[lane]; }
     int Scale() const { return scale_; }
-    bool HasAudio() const { return audio_; }
+    bool HasAudio() const;
 
     uint32_t TickCount() override;
     bool PumpEvents() override;
@@ -60,7 +57,6 @@ private:
         bool pressedSinceQuery = false;
     };
 
-    void OpenAudio();
     void HandleEvent(const SDL_Event& event);
     void TakeKeyEvents();
     bool QueryKey(int key);
@@ -75,10 +71,5 @@ private:
     bool closed_ = false;
     std::array<KeyState, 6> keys_{};  // Z X C V B, Escape
     std::array<uint32_t, 5> lastPressTick_{};
-
-    bool audio_ = false;
-    std::map<std::string, Mix_Chunk*> effects_;
-    _Mix_Music* midi_ = nullptr;
-    Mix_Chunk* mp3_ = nullptr;
-    int mp3Error_ = 0;
+    std::unique_ptr<SdlSound> sound_;
 };
