@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <limits>
 
 namespace {
@@ -94,44 +95,116 @@ long ClippedSamples(const Pcm& pcm) {
     return std::count_if(pcm.samples.begin(), pcm.samples.end(), [](int16_t s) { return s == 32767 || s == -32768; });
 }
 
+namespace {
+
+// Magnitudes of one windowed frame, by a plain radix-2 FFT.
+void Spectrum(const std::vector<double>& frame, std::vector<double>& magnitude) {
+    const size_t n = frame.size();
+    std::vector<std::complex<double>> a(frame.begin(), frame.end());
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const double angle = -2.0 * M_PI / static_cast<double>(len);
+        const std::complex<double> step(std::cos(angle), std::sin(angle));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> w(1.0);
+            for (size_t k = 0; k < len / 2; ++k) {
+                const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+                w *= step;
+            }
+        }
+    }
+    magnitude.resize(n / 2);
+    for (size_t k = 0; k < n / 2; ++k) magnitude[k] = std::log1p(100.0 * std::abs(a[k]));
+}
+
+}  // namespace
+
 std::vector<double> Onsets(const Pcm& pcm) {
     const size_t frames = pcm.Frames();
-    // First difference of the mono mix: the high end, where attacks show first.
-    std::vector<double> d(frames, 0.0);
-    double previous = 0;
+    std::vector<double> mono(frames), d(frames, 0.0);
     for (size_t f = 0; f < frames; ++f) {
-        const double m = (pcm.samples[2 * f] + pcm.samples[2 * f + 1]) / 65536.0;
-        d[f] = m - previous;
-        previous = m;
+        mono[f] = (pcm.samples[2 * f] + pcm.samples[2 * f + 1]) / 65536.0;
+        d[f] = f ? mono[f] - mono[f - 1] : 0.0;
     }
+    // 1. Where new sound comes in: the spectral flux of 512-sample frames every 64 samples
+    //    (log magnitudes, rises only, against the frame two hops back, each bin compared
+    //    with the loudest of its neighbours so vibrato does not count).
+    constexpr size_t Size = 512, Hop = 64, Lag = 2;
+    std::vector<double> window(Size);
+    for (size_t k = 0; k < Size; ++k) window[k] = 0.5 - 0.5 * std::cos(2.0 * M_PI * k / Size);
+    const size_t hops = frames > Size ? (frames - Size) / Hop + 1 : 0;
+    std::vector<std::vector<double>> spectra(hops);
+    std::vector<double> frame(Size);
+    for (size_t h = 0; h < hops; ++h) {
+        for (size_t k = 0; k < Size; ++k) frame[k] = mono[h * Hop + k] * window[k];
+        Spectrum(frame, spectra[h]);
+    }
+    std::vector<double> flux(hops, 0.0);
+    for (size_t h = Lag; h < hops; ++h) {
+        const auto& now = spectra[h];
+        const auto& before = spectra[h - Lag];
+        for (size_t k = 1; k + 1 < now.size(); ++k) {
+            const double ref = std::max({before[k - 1], before[k], before[k + 1]});
+            flux[h] += std::max(0.0, now[k] - ref);
+        }
+    }
+    // 2. Peaks of the flux that stand out of its surroundings (±40 ms) and are the
+    //    highest within ±15 ms, at least 20 ms apart.
+    const auto around = static_cast<size_t>(0.040 * pcm.rate / Hop);
+    const auto local = static_cast<size_t>(0.015 * pcm.rate / Hop);
+    std::vector<size_t> peaks;
+    for (size_t h = 0; h < hops; ++h) {
+        const size_t a = h > around ? h - around : 0, b = std::min(hops, h + around + 1);
+        double mean = 0;
+        for (size_t k = a; k < b; ++k) mean += flux[k];
+        mean /= static_cast<double>(b - a);
+        if (flux[h] < 1.4 * mean + 2.0) continue;
+        bool highest = true;
+        for (size_t k = h > local ? h - local : 0; k < std::min(hops, h + local + 1) && highest; ++k)
+            highest = flux[k] < flux[h] || (flux[k] == flux[h] && k >= h);
+        if (highest && (peaks.empty() || (h - peaks.back()) * Hop >= static_cast<size_t>(0.020 * pcm.rate)))
+            peaks.push_back(h);
+    }
+    // 3. The moment each sound starts: in the high-passed signal, the 32-sample slice before
+    //    the flux peak that rises most over the 5 ms before it, then the first sample of it
+    //    (or of the slice before) that stands out of that background.
     constexpr size_t Slice = 32;
-    const size_t slices = frames / Slice;
-    std::vector<double> energy(slices, 0.0);
-    for (size_t s = 0; s < slices; ++s)
-        for (size_t k = 0; k < Slice; ++k) energy[s] += d[s * Slice + k] * d[s * Slice + k];
-
-    const auto history = static_cast<size_t>(0.030 * pcm.rate / Slice);  // 30 ms
-    const auto quiet = static_cast<size_t>(0.020 * pcm.rate / Slice);    // onsets at least 20 ms apart
-    const double floor = Slice * std::pow(10.0, -70.0 / 10.0);           // about -70 dBFS
+    const auto back = static_cast<size_t>(0.005 * pcm.rate / Slice);
+    const auto energy = [&](size_t from) {
+        double e = 0;
+        for (size_t k = from; k < from + Slice && k < frames; ++k) e += d[k] * d[k];
+        return e;
+    };
     std::vector<double> onsets;
-    size_t last = 0;
-    bool any = false;
-    double running = 0;
-    for (size_t s = 0; s < slices; ++s) {
-        if (s >= 2) running += energy[s - 2];
-        if (s >= history + 2) running -= energy[s - history - 2];
-        const double background = running / static_cast<double>(std::min(history, s >= 2 ? s - 1 : 1));
-        const bool rise = energy[s] > floor && energy[s] > 4.0 * background && energy[s] > 1.5 * energy[s - (s > 0)];
-        if (!rise || (any && s - last < quiet)) continue;
-        // The first sample of this slice or the one before that stands well out of the
-        // background's level.
-        const double level = std::sqrt(std::max(background, floor) / Slice);
-        size_t first = (s > 0 ? s - 1 : s) * Slice;
-        const size_t end = (s + 1) * Slice;
-        while (first < end && std::abs(d[first]) < 3.0 * level) ++first;
+    for (size_t h : peaks) {
+        // The flux rises while the onset crosses the frame's leading half: look from one
+        // frame before the peak frame's end back to its start.
+        const size_t end = h * Hop + Size;
+        const size_t begin = end > Size + Size / 2 ? end - Size - Size / 2 : 0;
+        size_t best = begin;
+        double bestRatio = 0;
+        for (size_t s = begin + back * Slice; s + Slice <= std::min(end, frames); s += Slice / 4) {
+            double background = 0;
+            for (size_t k = 1; k <= back; ++k) background += energy(s - k * Slice);
+            background = background / back + 1e-12;
+            const double ratio = energy(s) / background;
+            if (ratio > bestRatio) bestRatio = ratio, best = s;
+        }
+        double background = 0;
+        for (size_t k = 1; k <= back && best >= k * Slice; ++k) background += energy(best - k * Slice);
+        const double level = std::sqrt(background / (back * Slice)) + 1e-9;
+        size_t first = best;
+        while (first < best + Slice && std::abs(d[first]) < 3.0 * level) ++first;
+        if (first == best + Slice) first = best;
         onsets.push_back(1000.0 * static_cast<double>(first) / pcm.rate);
-        last = s;
-        any = true;
     }
+    std::sort(onsets.begin(), onsets.end());
     return onsets;
 }

@@ -18,7 +18,7 @@ double PeakDbfs(const Pcm& pcm);
 // Samples at either end of the 16-bit range, where the mixer clamps.
 long ClippedSamples(const Pcm& pcm);
 
-// Times in milliseconds from the first frame at which a new sound starts: a sharp rise of
-// the high-passed energy in 32-frame slices over what the previous 30 ms held, refined to
-// the first sample that stands out of that background.
+// Times in milliseconds from the first frame at which a new sound starts: peaks of the
+// spectral flux (where new partials come in), each placed at the first sample where the
+// high-passed signal rises out of what the 5 ms before it held.
 std::vector<double> Onsets(const Pcm& pcm);
