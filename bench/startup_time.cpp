@@ -1,12 +1,12 @@
 // Time from the start of the program to the first presented title screen, measured
 // inside the process on the real SDL platform (run it under a display, e.g. Xvfb; the
 // median of several starts is printed). Usage: startup_time [starts]
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "Game.h"
