@@ -247,14 +247,13 @@ int Play(int seconds, const std::string& music) {
 
         const double wall = PerfMs(platform.firstStepPerf, platform.lastStepPerf) / 1000.0;
         const double cpu = platform.cpuAtLastStep - platform.cpuAtFirstStep;
-        std::printf("play music=%s cpu_pct=%.2f lateness_p50=%d lateness_p99=%d lateness_max=%d handover_p50_us=%.0f "
-                    "handover_p99_us=%.0f presses=%zu great=%d good=%d ok=%d notes=%d rss_mib=%.1f\n",
-                    music.empty() ? "none" : std::filesystem::path(music).filename().c_str(), 100.0 * cpu / wall,
-                    Percentile(platform.lateness, 50), Percentile(platform.lateness, 99),
-                    Percentile(platform.lateness, 100),
-                    Percentile(platform.presentMicros, 50), Percentile(platform.presentMicros, 99),
-                    platform.lateness.size(), game.play.GreatCount, game.play.GoodCount, game.play.OkCount,
-                    game.chart.NoteCount, ResidentMiB());
+        std::printf(
+            "play music=%s cpu_pct=%.2f lateness_p50=%d lateness_p99=%d lateness_max=%d handover_p50_us=%.0f "
+            "handover_p99_us=%.0f presses=%zu great=%d good=%d ok=%d notes=%d rss_mib=%.1f\n",
+            music.empty() ? "none" : std::filesystem::path(music).filename().c_str(), 100.0 * cpu / wall,
+            Percentile(platform.lateness, 50), Percentile(platform.lateness, 99), Percentile(platform.lateness, 100),
+            Percentile(platform.presentMicros, 50), Percentile(platform.presentMicros, 99), platform.lateness.size(),
+            game.play.GreatCount, game.play.GoodCount, game.play.OkCount, game.chart.NoteCount, ResidentMiB());
     }
     std::filesystem::remove_all(folder);
     return 0;
@@ -310,9 +309,10 @@ int Music(const std::string& music) {
             break;
         }
         if (musicStart < -1e5 || platform.firstStepPerf == 0) status = 1;
-        std::printf("music file=%s wait_end_to_clock_ms=%.2f music_minus_clock_ms=%.2f wait_end_to_first_step_ms=%.2f\n",
-                    std::filesystem::path(music).filename().c_str(), -ticks.Since(clockStart, platform.waitEndPerf),
-                    musicStart, PerfMs(platform.waitEndPerf, platform.firstStepPerf));
+        std::printf(
+            "music file=%s wait_end_to_clock_ms=%.2f music_minus_clock_ms=%.2f wait_end_to_first_step_ms=%.2f\n",
+            std::filesystem::path(music).filename().c_str(), -ticks.Since(clockStart, platform.waitEndPerf), musicStart,
+            PerfMs(platform.waitEndPerf, platform.firstStepPerf));
     }
     std::filesystem::remove_all(folder);
     return status;
