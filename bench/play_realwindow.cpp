@@ -42,7 +42,8 @@
 
 namespace {
 
-constexpr int SilenceThreshold = 64;
+// Any sample that is not zero: the mixer hands exact zeros while nothing sounds.
+constexpr int SilenceThreshold = 0;
 constexpr int StepMs = 125;  // 120 BPM
 
 double PerfMs(uint64_t from, uint64_t to) {

@@ -37,6 +37,14 @@ const float MidiGain = static_cast<float>(MIX_MAX_VOLUME * 1.2 / MIX_MAX_VOLUME)
 // How long MusicStartTick waits for the sound device to take the music's first samples.
 constexpr auto StartWaitLimit = std::chrono::milliseconds(200);
 
+// Giving a piece's synthesizer its soundfonts back makes fluidsynth look for every
+// channel's instrument again, and warn for each that it no longer finds: noise, not news.
+thread_local bool givingFontsBack = false;
+
+void LogWarning(int level, const char* message, void* data) {
+    if (!givingFontsBack) fluid_default_log_function(level, message, data);
+}
+
 std::string LowerEnding(const std::string& path) {
     std::string ending = path.size() <= 3 ? path : path.substr(path.size() - 3);
     std::transform(ending.begin(), ending.end(), ending.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -72,7 +80,9 @@ struct SdlSound::Piece {
     ~Piece() {
         if (player) delete_fluid_player(player);
         if (synth) {
+            givingFontsBack = true;
             for (fluid_sfont_t* font : sharedFonts) fluid_synth_remove_sfont(synth, font);
+            givingFontsBack = false;
             delete_fluid_synth(synth);
         }
         if (settings) delete_fluid_settings(settings);
@@ -242,12 +252,18 @@ uint32_t SdlSound::MusicStartTick() {
     if (!audio_) return SDL_GetTicks();
     std::unique_lock lock(mutex_);
     if (awaitedId_ == 0) return SDL_GetTicks();
-    const auto waiting = [this] {
+    // Waits for the piece's start, or a little past its tick when it is due later.
+    const auto waiting = [this]() -> const Piece* {
         for (const auto& piece : next_)
-            if (piece && piece->id == awaitedId_) return true;
-        return false;
+            if (piece && piece->id == awaitedId_) return piece.get();
+        return nullptr;
     };
-    changed_.wait_for(lock, StartWaitLimit, [&] { return awaitedStarted_ || !waiting(); });
+    auto deadline = std::chrono::steady_clock::now() + StartWaitLimit;
+    if (const Piece* piece = waiting()) {
+        const int32_t due = TickDiff(piece->startTick, SDL_GetTicks());
+        if (due > 0) deadline += std::chrono::milliseconds(due);
+    }
+    changed_.wait_until(lock, deadline, [&] { return awaitedStarted_ || !waiting(); });
     const uint32_t tick = awaitedStarted_ ? awaitedTick_ : SDL_GetTicks();
     awaitedId_ = 0;
     awaitedStarted_ = false;
@@ -305,6 +321,7 @@ bool SdlSound::LoadSoundFonts() {
     std::lock_guard lock(fontMutex_);
     if (fontsLoaded_) return fonts_ != nullptr;
     fontsLoaded_ = true;
+    fluid_set_log_function(FLUID_WARN, &LogWarning, nullptr);
     auto fonts = std::make_unique<Fonts>();
     fonts->settings = new_fluid_settings();
     if (!fonts->settings) return false;
