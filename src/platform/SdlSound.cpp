@@ -278,8 +278,8 @@ bool SdlSound::TakePrepared(std::unique_lock<std::mutex>& lock, Kind kind, const
     if (prepared_.taken || prepared_.kind != kind || prepared_.path != path) return false;
     changed_.wait(lock, [this] { return prepared_.done; });
     prepared_.taken = true;
-    if (prepared_.pieceId == 0) return true;
-    awaitedId_ = prepared_.pieceId;
+    awaitedId_ = prepared_.pieceId;  // 0 when nothing could be made ready: nothing starts
+    if (awaitedId_ == 0) return true;
     awaitedStarted_ = lastStartedId_ == awaitedId_;
     awaitedTick_ = lastStartedTick_;
     return true;
