@@ -71,9 +71,10 @@ inline std::string Bmp(int32_t width, int32_t height, const std::string& pixels 
     return bmp + pixels;
 }
 
-// A GIF of width x height in one colour of a two-colour table. The image data is written
-// with a clear code before every few pixels, so no code grows past three bits.
-inline std::string Gif(uint32_t width, uint32_t height, uint32_t pixelsWritten) {
+// A GIF of width x height whose first `pixelsWritten` pixels are colour `index` of a
+// two-colour table (0 red, 1 blue). The image data is written with a clear code before
+// every other pixel, so no code grows past three bits.
+inline std::string Gif(uint32_t width, uint32_t height, uint32_t pixelsWritten, int index = 0) {
     std::string gif = "GIF89a";
     Le16(gif, width);
     Le16(gif, height);
@@ -89,7 +90,7 @@ inline std::string Gif(uint32_t width, uint32_t height, uint32_t pixelsWritten) 
     std::vector<int> codes;
     for (uint32_t i = 0; i < pixelsWritten; ++i) {
         if (i % 2 == 0) codes.push_back(4);
-        codes.push_back(0);
+        codes.push_back(index);
     }
     codes.push_back(5);
     std::string data;

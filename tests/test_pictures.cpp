@@ -173,3 +173,30 @@ TEST(Pictures, EveryReadFormatStillDecodes) {
     EXPECT_EQ(LoadPng(folder.Data() + "small.png").At(3, 2), 0x00FF00u);
     EXPECT_TRUE(LoadPng(folder.Data() + "small.bmp").Empty());
 }
+
+// GIF pictures are decoded by the game's own decoder: rows in order or interlaced, and a
+// file whose image data names a code beyond the LZW table (on which SDL2_image's decoder
+// runs past its stack and crashes) is refused.
+TEST(Pictures, GifImagesDecodeAndDamagedDataIsRefused) {
+    const std::string fixtures = std::string(VQ_SOURCE_DIR) + "/tests/fixtures/pictures/";
+    const Rgb colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+    for (const char* name : {"pattern.gif", "pattern-interlaced.gif"}) {
+        const Surface picture = LoadPicture(fixtures + name);
+        ASSERT_EQ(picture.Width(), 9) << name;
+        ASSERT_EQ(picture.Height(), 7) << name;
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 9; ++x)
+                ASSERT_EQ(picture.At(x, y), colours[(y + (x >= 5)) % 4]) << name << " at " << x << "," << y;
+    }
+    try {
+        LoadPicture(fixtures + "lzw-beyond-table.gif");
+        ADD_FAILURE() << "decoded";
+    } catch (const PictureError& error) {
+        EXPECT_NE(std::string(error.what()).find("its image data is damaged"), std::string::npos) << error.what();
+    }
+    // Image data that ends early leaves the rest of the picture in colour 0 (red here).
+    std::string cut = crafted::Gif(7, 5, 10, 1);
+    const Surface partial = LoadPictureFromMemory(cut.data(), cut.size());
+    EXPECT_EQ(partial.At(2, 1), 0x0000FFu);
+    EXPECT_EQ(partial.At(6, 4), 0xFF0000u);
+}

@@ -90,48 +90,28 @@ PictureHeader ReadBmp(PictureBytes& bytes) {
     return Sized(PictureFormat::Bmp, SignedLe32(head.data() + 18), height < 0 ? -height : height);
 }
 
-// GIF: the decoder keeps the first image whose data can start (a code size of at most 12
-// bits and a non-empty size); a block it cannot start is passed over byte by byte, as it
-// passes over any byte that opens no block. The screen size is checked as well.
+// GIF: the size of the first image, the one the game's decoder (GifPicture.h) decodes.
+// Extensions before it are stepped over; any other block is damage.
 PictureHeader ReadGif(PictureBytes& bytes) {
     const PictureFormat gif = PictureFormat::Gif;
     Cursor in(bytes, 6);
     std::array<uint8_t, 7> screen{};
     if (!in.Read(screen.data(), screen.size())) return Damaged(gif, "its screen descriptor is cut short");
-    const int64_t screenWidth = Le16(screen.data());
-    const int64_t screenHeight = Le16(screen.data() + 2);
-    if (screenWidth > MaxPictureSide || screenHeight > MaxPictureSide) return Sized(gif, screenWidth, screenHeight);
     if ((screen[4] & 0x80) && !in.Skip(3 * (2u << (screen[4] & 7))))
         return Damaged(gif, "its colour table is cut short");
-
     for (;;) {
         uint8_t c = 0;
-        if (!in.Byte(c)) return Damaged(gif, "it ends before its first image");
-        if (c == ';') return Damaged(gif, "it holds no image");
-        if (c == '!') {
-            uint8_t label = 0;
-            if (!in.Byte(label)) return Damaged(gif, "it ends inside an extension");
-            // The graphic control extension's first block is read whatever its length.
-            bool first = label == 0xF9;
-            for (;;) {
-                uint8_t count = 0;
-                if (!in.Byte(count) || !in.Skip(count)) return Damaged(gif, "it ends inside an extension");
-                if (count == 0 && !first) break;
-                first = false;
-            }
-            continue;
-        }
-        if (c != ',') continue;
-        std::array<uint8_t, 9> image{};
-        if (!in.Read(image.data(), image.size())) return Damaged(gif, "its image descriptor is cut short");
-        if ((image[8] & 0x80) && !in.Skip(3 * (1u << ((image[8] & 7) + 1))))
-            return Damaged(gif, "its colour table is cut short");
-        uint8_t codeSize = 0;
-        if (!in.Byte(codeSize)) return Damaged(gif, "it ends before its image data");
-        const int64_t width = Le16(image.data() + 4);
-        const int64_t height = Le16(image.data() + 6);
-        if (codeSize <= 12 && width > 0 && height > 0) return Sized(gif, width, height);
+        if (!in.Byte(c) || c == ';') return Damaged(gif, "it holds no image");
+        if (c == ',') break;
+        if (c != '!') return Damaged(gif, "it holds a block the decoder does not know");
+        uint8_t label = 0;
+        if (!in.Byte(label)) return Damaged(gif, "it ends inside an extension");
+        for (uint8_t count = 1; count != 0;)
+            if (!in.Byte(count) || !in.Skip(count)) return Damaged(gif, "it ends inside an extension");
     }
+    std::array<uint8_t, 9> image{};
+    if (!in.Read(image.data(), image.size())) return Damaged(gif, "its image descriptor is cut short");
+    return Sized(gif, Le16(image.data() + 4), Le16(image.data() + 6));
 }
 
 // JPEG: the markers are walked as the decoder walks them up to the first frame header

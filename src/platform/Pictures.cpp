@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/Files.h"
+#include "platform/GifPicture.h"
 #include "platform/PictureHeader.h"
 
 namespace {
@@ -34,11 +35,11 @@ SDL_Surface* DecodeAs(SDL_RWops* rw, PictureFormat format) {
     switch (format) {
         case PictureFormat::Png: return IMG_LoadPNG_RW(rw);
         case PictureFormat::Bmp: return IMG_LoadBMP_RW(rw);
-        case PictureFormat::Gif: return IMG_LoadGIF_RW(rw);
         case PictureFormat::Jpeg: return IMG_LoadJPG_RW(rw);
         case PictureFormat::Ico: return IMG_LoadICO_RW(rw);
         case PictureFormat::Cur: return IMG_LoadCUR_RW(rw);
-        case PictureFormat::Unknown: break;
+        case PictureFormat::Gif:  // decoded by DecodeGif
+    case PictureFormat::Unknown: break;
     }
     return nullptr;
 }
@@ -49,12 +50,18 @@ struct Decoded {
 };
 
 // The header is read first and decides everything: a picture it refuses is never handed
-// to a decoder, and the decoder used is the one for the format the header was read as.
+// to a decoder, and the decoder used is the one for the format the header was read as
+// (GIF by the game's own decoder, see GifPicture.h; the others by SDL2_image).
 // `rw` holds the same bytes as `bytes` and is not closed here.
 Decoded Decode(PictureBytes& bytes, SDL_RWops* rw, bool pngOnly) {
     const PictureHeader header = ReadPictureHeader(bytes);
     if (pngOnly && header.format != PictureFormat::Png) return {{}, "not a PNG file"};
     if (std::string refusal = PictureRefusal(header); !refusal.empty()) return {{}, refusal};
+    if (header.format == PictureFormat::Gif) {
+        std::string failure;
+        Surface picture = DecodeGif(bytes, failure);
+        return {std::move(picture), failure};
+    }
     if (SDL_RWseek(rw, 0, RW_SEEK_SET) != 0) return {{}, SDL_GetError()};
     SDL_Surface* picture = DecodeAs(rw, header.format);
     if (!picture) return {{}, IMG_GetError()};
