@@ -13,7 +13,8 @@
 # clang and the sanitizer runtimes are Debian's clang and libclang-rt-14-dev packages,
 # installed here through scripts/install-deps. The targets that write files work in
 # /dev/shm when it is there. Each run's log is build-fuzz/TARGET.log; inputs that fail
-# land in build-fuzz/artifacts/TARGET/ (turn them into fixtures of the ordinary tests).
+# land in build-fuzz/artifacts/TARGET/, emptied at the start of each run (turn them into
+# fixtures of the ordinary tests). The exit status is 0 only when every target ran clean.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -53,6 +54,7 @@ for target in "${targets[@]}"; do
     corpus="$out/corpus/$target"
     artifacts="$out/artifacts/$target"
     seeds="$here/corpus/$target"
+    rm -rf "$artifacts"
     mkdir -p "$corpus" "$artifacts" "$seeds"
     budget=()
     [ -n "$seconds" ] && budget+=(-max_total_time="$seconds")
