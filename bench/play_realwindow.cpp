@@ -18,6 +18,10 @@
 //       Escape after two seconds of play) and reports the resident memory after each.
 //   play_realwindow load <file>...
 //       times the platform's opening of each music file in turn (PlayMidi or Mp3Open).
+//   play_realwindow typing <runs>
+//       runs the song set-up on a chart that fails at once, and reports the intervals
+//       between the frames that reach the window while "Are You Ready?" (one letter every
+//       70 ms) and "FAILED..." (one every 150 ms) are typed.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 #include <sys/resource.h>
@@ -376,6 +380,66 @@ int Load(const std::vector<std::string>& files) {
     return 0;
 }
 
+// Records when each frame has been handed to the window, and whether the failure
+// sequence had begun by then.
+class FrameClockPlatform : public SdlPlatform {
+public:
+    using SdlPlatform::SdlPlatform;
+    void Present(const Surface& window) override {
+        SdlPlatform::Present(window);
+        const double ms =
+            static_cast<double>(SDL_GetPerformanceCounter()) * 1e3 / static_cast<double>(SDL_GetPerformanceFrequency());
+        (game && game->ResultCode.starts_with("-1") ? failedFrames : frames).push_back(ms);
+    }
+    const Game* game = nullptr;
+    std::vector<double> frames;
+    std::vector<double> failedFrames;
+};
+
+void PrintIntervals(const char* what, std::vector<double> intervals) {
+    if (std::getenv("VQ_RAW")) {
+        for (double v : intervals) std::printf("%.1f ", v);
+        std::printf("\n");
+    }
+    std::sort(intervals.begin(), intervals.end());
+    if (intervals.empty()) return;
+    std::printf("%s: %zu intervals (ms): min %.1f, median %.1f, max %.1f\n", what, intervals.size(), intervals.front(),
+                intervals[intervals.size() / 2], intervals.back());
+}
+
+int Typing(int runs) {
+    std::vector<double> ready;
+    std::vector<double> failed;
+    for (int run = 0; run < runs; ++run) {
+        const std::string folder = MakeAppFolder();
+        FrameClockPlatform platform(CaptionText, ProductTitle);
+        Game game(platform, folder);
+        platform.game = &game;
+        game.GameMode = FreeMode;
+        // A note on every step at a fast tempo, never played: the life gauge empties
+        // within a second. No music and no pictures, so no message box.
+        game.chart = LoadedChart{};
+        game.chart.Header.MusicFile = "none";
+        for (int s = 0; s < 400; ++s) game.chart.NoteSteps[static_cast<size_t>(s)] = 1;
+        game.chart.NoteCount = 400;
+        game.chart.TotalSteps = 400;
+        game.chart.TempoValues[0] = 600;
+        try {
+            SetUpSong(game);
+        } catch (const ProgramEnd&) {
+        }
+        // The first 14 frames are the ready text, one per letter.
+        for (size_t k = 1; k < 14 && k < platform.frames.size(); ++k)
+            ready.push_back(platform.frames[k] - platform.frames[k - 1]);
+        for (size_t k = 1; k < platform.failedFrames.size(); ++k)
+            failed.push_back(platform.failedFrames[k] - platform.failedFrames[k - 1]);
+        std::filesystem::remove_all(folder);
+    }
+    PrintIntervals("\"Are You Ready?\" letters (70 ms each)", ready);
+    PrintIntervals("\"FAILED...\" letters (150 ms each)", failed);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -388,7 +452,9 @@ int main(int argc, char** argv) {
         return Songs(songs);
     }
     if (mode == "load") return Load(std::vector<std::string>(argv + 2, argv + argc));
+    if (mode == "typing") return Typing(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
     std::fprintf(stderr,
-                 "usage: play_realwindow play <seconds> [music] | music <file> | songs <index>... | load <file>...\n");
+                 "usage: play_realwindow play <seconds> [music] | music <file> | songs <index>... | load <file>... | "
+                 "typing <runs>\n");
     return 2;
 }

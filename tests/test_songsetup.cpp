@@ -2,6 +2,7 @@
 // the play loop.
 #include <gtest/gtest.h>
 
+#include "CraftedPictures.h"
 #include "PlaySupport.h"
 #include "platform/Pictures.h"
 #include "play/ChipSheets.h"
@@ -147,6 +148,38 @@ TEST(SongSetup, BrokenPictureShowsTheErrorAndTheSongPlays) {
     EXPECT_GT(bench.platform.Messages()[0].title.size(), std::string("エラー").size());
     EXPECT_TRUE(CellEquals(bench.game.PicChip, bench.game.PicChip0, 0));
     EXPECT_EQ(bench.platform.frames.size(), 4u);
+}
+
+// Pictures that declare a huge size: the general loader's error says why, the PNG loader
+// gives nothing, and the song plays on black with the built-in note.
+TEST(SongSetup, HugePicturesAreRefusedAndTheSongPlays) {
+    for (const bool png : {false, true}) {
+        SetUpBench bench;
+        bench.Header().BackgroundImage = png ? "huge.png" : "huge.bmp";
+        bench.Header().ObjectImage = png ? "huge.png" : "huge.gif";
+        bench.folder.WriteData("huge.png", crafted::PngHeader(30000, 30000));
+        bench.folder.WriteData("huge.bmp", crafted::Bmp(30000, 30000));
+        bench.folder.WriteData("huge.gif", crafted::Gif(30000, 30000, 4));
+        ASSERT_TRUE(bench.Run());
+        EXPECT_EQ(bench.game.PicBG.At(5, 5), Colour::Black);
+        // An empty PNG note picture blanks the note white; a refused other one leaves the
+        // built-in note.
+        if (png)
+            EXPECT_EQ(bench.game.PicChip.At(16, 16), Colour::White);
+        else
+            EXPECT_TRUE(CellEquals(bench.game.PicChip, bench.game.PicChip0, 0));
+        EXPECT_FALSE(bench.platform.frames.empty()) << "the song plays";
+        const auto& messages = bench.platform.Messages();
+        if (png) {
+            EXPECT_TRUE(messages.empty());
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 2u);
+        for (const auto& m : messages) {
+            EXPECT_NE(m.text.find("declares 30000 x 30000 pixels"), std::string::npos) << m.text;
+            EXPECT_EQ(m.title, "エラー481");
+        }
+    }
 }
 
 TEST(SongSetup, NotePictureGivesItsTopLeftCornerUntilTheNextSong) {

@@ -57,6 +57,9 @@ public:
     void SetTimeLimit(uint32_t at) { timeLimit_ = at; }
     // The next Mp3Open calls fail with this error number.
     void FailMp3Open(int errorNumber) { mp3FailError_ = errorNumber; }
+    // Each Present moves the virtual clock on by this many milliseconds, as showing a
+    // frame takes time in a real window (0 by default).
+    void SetPresentCost(int ms) { presentCost_ = ms; }
 
     // --- What happened ------------------------------------------------------
     uint32_t Now() const { return now_; }
@@ -125,4 +128,5 @@ private:
     std::string caption_;
     Surface lastFrame_;
     int presentCount_ = 0;
+    int presentCost_ = 0;
 };
