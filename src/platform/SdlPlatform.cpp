@@ -294,3 +294,11 @@ void SdlPlatform::Mp3Stop() {
 void SdlPlatform::Mp3Free() {
     sound_->Mp3Free();
 }
+
+void SdlPlatform::PrepareMusic(const std::string& path, uint32_t startTick) {
+    sound_->PrepareMusic(path, startTick);
+}
+
+uint32_t SdlPlatform::MusicStartTick() {
+    return sound_->MusicStartTick();
+}

@@ -57,6 +57,8 @@ public:
     void Mp3SetVolume(int left, int right) override;
     void Mp3Stop() override;
     void Mp3Free() override;
+    void PrepareMusic(const std::string& path, uint32_t startTick) override;
+    uint32_t MusicStartTick() override;
 
 private:
     struct KeyState {
