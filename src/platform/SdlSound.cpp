@@ -391,11 +391,14 @@ void SdlSound::Work() {
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stopping_ || !jobs_.empty() || !retired_.empty(); });
+        // Whatever is left is freed by the destructor, once the mixer no longer calls in.
+        if (stopping_) return;
+        // Pieces are freed with the lock released: freeing an MP3 takes the mixer's lock,
+        // which the mixer's thread holds while it waits for this one.
         std::vector<std::unique_ptr<Piece>> finished;
         finished.reserve(8);
         finished.swap(retired_);
         if (jobs_.empty()) {
-            if (stopping_) return;
             lock.unlock();
             finished.clear();
             lock.lock();
