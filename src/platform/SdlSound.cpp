@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -75,6 +76,7 @@ struct SdlSound::Piece {
     std::vector<fluid_sfont_t*> sharedFonts;  // lent by Fonts; given back before the synthesizer goes
     Mix_Chunk* chunk = nullptr;
     uint32_t position = 0;  // bytes of the chunk already played
+    int blockFrames = 0;    // frames rendered into the piece's current buffer-long block
     uint32_t startTick = 0;
 
     ~Piece() {
@@ -388,6 +390,7 @@ std::unique_ptr<SdlSound::Piece> SdlSound::LoadMp3(const std::string& path, int&
 
 // The loader thread: makes prepared pieces ready and frees finished ones.
 void SdlSound::Work() {
+    MapTicks();
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stopping_ || !jobs_.empty() || !retired_.empty(); });
@@ -432,6 +435,30 @@ void SdlSound::Work() {
 
 // --- Music: the mixer's thread ----------------------------------------------------------
 
+// SDL's tick count and its performance counter read the same monotonic clock: one tick's
+// beginning on the counter places any moment within its tick. Found once, by watching the
+// tick change (at most a millisecond, on the loader thread).
+void SdlSound::MapTicks() {
+    const uint32_t first = SDL_GetTicks();
+    uint64_t counter = 0;
+    uint32_t tick = first;
+    while (tick == first) {
+        counter = SDL_GetPerformanceCounter();
+        tick = SDL_GetTicks();
+    }
+    mapTick_ = tick;
+    mapCounter_ = counter;
+    tickMapped_.store(true, std::memory_order_release);
+}
+
+// How much of the tick `now` has gone by, 0 up to 1 (0 until the ticks are mapped).
+double SdlSound::TickFraction(uint32_t now) const {
+    if (!tickMapped_.load(std::memory_order_acquire)) return 0;
+    const double sinceMap = static_cast<double>(SDL_GetPerformanceCounter() - mapCounter_) * 1000.0 /
+                            static_cast<double>(SDL_GetPerformanceFrequency());
+    return std::clamp(sinceMap - static_cast<double>(TickDiff(now, mapTick_)), 0.0, 0.999);
+}
+
 void SdlSound::MixMusic(void* self, uint8_t* stream, int len) {
     static_cast<SdlSound*>(self)->Mix(stream, len);
 }
@@ -441,19 +468,24 @@ void SdlSound::MixMusic(void* self, uint8_t* stream, int len) {
 // buffer starts at its own sample.
 void SdlSound::Mix(uint8_t* stream, int len) {
     const uint32_t now = SDL_GetTicks();
+    const double fraction = TickFraction(now);
     const int frameBytes = 2 * channels_;
     const int frames = len / frameBytes;
     std::lock_guard lock(mutex_);
     for (const Kind kind : {Midi, Mp3}) {
         int offset = 0;
         if (next_[kind]) {
-            const int32_t due = TickDiff(next_[kind]->startTick, now);
-            const int64_t dueFrames = due > 0 ? static_cast<int64_t>(due) * frequency_ / 1000 : 0;
+            // A piece that is due already starts at the next whole tick, so that it sounds
+            // from exactly the tick it reports.
+            const bool late = TickDiff(next_[kind]->startTick, now) <= 0;
+            const uint32_t start = late ? now + (fraction > 0 ? 1 : 0) : next_[kind]->startTick;
+            const double dueMs = TickDiff(start, now) - fraction;
+            const auto dueFrames = static_cast<int64_t>(std::llround(std::max(dueMs, 0.0) * frequency_ / 1000));
             if (dueFrames < frames) {
                 Retire(playing_[kind]);
                 playing_[kind] = std::move(next_[kind]);
                 Piece& piece = *playing_[kind];
-                if (due <= 0) piece.startTick = now;
+                piece.startTick = start;
                 offset = static_cast<int>(dueFrames);
                 lastStartedId_ = piece.id;
                 lastStartedTick_ = piece.startTick;
@@ -469,8 +501,21 @@ void SdlSound::Mix(uint8_t* stream, int len) {
         uint8_t* out = stream + offset * frameBytes;
         const int count = frames - offset;
         if (kind == Midi) {
-            RenderMidi(*piece, out, count);
-            if (fluid_player_get_status(piece->player) != FLUID_PLAYER_PLAYING) Retire(playing_[kind]);
+            // SDL2_mixer renders a piece a whole buffer at a time and stops it after the
+            // buffer in which its player stopped; the piece keeps that grid from its own
+            // first sample, wherever in a buffer it started, so that it ends as it did.
+            for (int done = 0; done < count;) {
+                const int n = std::min(count - done, frames - piece->blockFrames);
+                RenderMidi(*piece, out + done * frameBytes, n);
+                done += n;
+                piece->blockFrames += n;
+                if (piece->blockFrames < frames) continue;
+                piece->blockFrames = 0;
+                if (fluid_player_get_status(piece->player) != FLUID_PLAYER_PLAYING) {
+                    Retire(playing_[kind]);
+                    break;
+                }
+            }
         } else {
             const uint32_t bytes =
                 std::min(piece->chunk->alen - piece->position, static_cast<Uint32>(count * frameBytes));

@@ -10,6 +10,7 @@
 // ready in the background and start by itself at a given tick, to the sample.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -83,6 +84,8 @@ private:
     };
 
     static void MixMusic(void* self, uint8_t* stream, int len);
+    void MapTicks();
+    double TickFraction(uint32_t now) const;
     void Mix(uint8_t* stream, int len);
     void Work();
     std::unique_ptr<Piece> LoadMidi(const std::string& path);
@@ -124,6 +127,9 @@ private:
     uint32_t lastStartedTick_ = 0;
     int mp3Volume_ = 128;
     bool stopping_ = false;
+    std::atomic<bool> tickMapped_{false};  // set once by the loader thread
+    uint32_t mapTick_ = 0;
+    uint64_t mapCounter_ = 0;                       // SDL's performance counter as tick mapTick_ began
     std::vector<int16_t> scratch_;                  // synthesizer output for a device that is not stereo
     std::unique_ptr<SDL_AudioCVT> stereoToDevice_;  // only then
     std::thread loader_;
