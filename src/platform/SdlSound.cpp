@@ -176,7 +176,9 @@ void SdlSound::PlayMidi(const std::string& path) {
     if (!audio_) return;
     {
         std::unique_lock lock(mutex_);
-        if (!path.empty() && TakePrepared(lock, Midi, path)) return;
+        // A prepared piece starts, or has started, at its own tick; one that could not
+        // be made ready gives silence, as a file that will not load.
+        if (!path.empty() && TakePrepared(lock, Midi, path) && prepared_.pieceId != 0) return;
         Cancel(Midi);
         awaitedId_ = 0;
     }
