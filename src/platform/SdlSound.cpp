@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 #include <fluidsynth.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -243,13 +244,26 @@ void SdlSound::PrepareMusic(const std::string& path, uint32_t startTick) {
     if (!audio_) return;
     const std::string ending = LowerEnding(path);
     if (ending != "mid" && ending != "mp3") return;
+    const Kind kind = ending == "mid" ? Midi : Mp3;
+    {
+        std::lock_guard lock(mutex_);
+        if (!prepared_.taken) Cancel(prepared_.kind);
+        prepared_ = Prepared{++generation_, path, kind};
+        prepared_.taken = false;
+        jobs_.clear();
+        if (kind == Midi) {
+            jobs_.push_back({prepared_.generation, path, kind, startTick});
+            changed_.notify_all();
+            return;
+        }
+    }
+    // An MP3 is decoded here, on the caller's thread: the allocator gives the memory of the
+    // main thread's heap back when the piece is freed, where a helper thread's heap would
+    // keep some 20 MiB for later.
+    int error = 0;
+    std::unique_ptr<Piece> piece = LoadMp3(path, error);
     std::lock_guard lock(mutex_);
-    if (!prepared_.taken) Cancel(prepared_.kind);
-    prepared_ = Prepared{++generation_, path, ending == "mid" ? Midi : Mp3};
-    prepared_.taken = false;
-    jobs_.clear();
-    jobs_.push_back({prepared_.generation, path, prepared_.kind, startTick});
-    changed_.notify_all();
+    Ready(prepared_.generation, std::move(piece), error, startTick);
 }
 
 uint32_t SdlSound::MusicStartTick() {
@@ -298,6 +312,25 @@ void SdlSound::Cancel(Kind kind) {
         prepared_.generation = 0;
         jobs_.clear();
     }
+}
+
+// The prepared piece is ready (or could not be made ready): it starts at its tick.
+void SdlSound::Ready(uint64_t generation, std::unique_ptr<Piece> piece, int error, uint32_t startTick) {
+    if (generation != prepared_.generation) {
+        Retire(piece);
+        return;
+    }
+    prepared_.done = true;
+    prepared_.error = error;
+    if (piece) {
+        piece->id = ++nextPieceId_;
+        piece->startTick = startTick;
+        prepared_.pieceId = piece->id;
+        const Kind kind = piece->kind;
+        Retire(next_[kind]);
+        next_[kind] = std::move(piece);
+    }
+    changed_.notify_all();
 }
 
 // Hands a piece to the loader thread, which frees it away from the mixer's thread.
@@ -390,6 +423,14 @@ std::unique_ptr<SdlSound::Piece> SdlSound::LoadMp3(const std::string& path, int&
     return piece;
 }
 
+// Frees finished pieces, and gives the memory of a decoded MP3 back to the system at once
+// (the allocator would otherwise keep it for later, and the game would stay that large).
+void SdlSound::Free(std::vector<std::unique_ptr<Piece>>& pieces) {
+    const bool decoded = std::any_of(pieces.begin(), pieces.end(), [](const auto& piece) { return piece->chunk; });
+    pieces.clear();
+    if (decoded) malloc_trim(0);
+}
+
 // The loader thread: makes prepared pieces ready and frees finished ones.
 void SdlSound::Work() {
     MapTicks();
@@ -405,14 +446,14 @@ void SdlSound::Work() {
         finished.swap(retired_);
         if (jobs_.empty()) {
             lock.unlock();
-            finished.clear();
+            Free(finished);
             lock.lock();
             continue;
         }
         const Job job = jobs_.front();
         jobs_.pop_front();
         lock.unlock();
-        finished.clear();
+        Free(finished);
         int error = 0;
         std::unique_ptr<Piece> piece = job.kind == Midi ? LoadMidi(job.path) : LoadMp3(job.path, error);
         lock.lock();
@@ -422,16 +463,7 @@ void SdlSound::Work() {
             lock.lock();
             continue;
         }
-        prepared_.done = true;
-        prepared_.error = error;
-        if (piece) {
-            piece->id = ++nextPieceId_;
-            piece->startTick = job.startTick;
-            prepared_.pieceId = piece->id;
-            Retire(next_[job.kind]);
-            next_[job.kind] = std::move(piece);
-        }
-        changed_.notify_all();
+        Ready(job.generation, std::move(piece), error, job.startTick);
     }
 }
 

@@ -52,8 +52,9 @@ public:
     void Mp3Stop();
     void Mp3Free();
 
-    // Opens and decodes this MIDI or MP3 file (by its name's ending) in the background and
-    // starts it by itself at `startTick` (SDL's tick count), to the sample: the earlier
+    // Opens and decodes this MIDI or MP3 file (by its name's ending; MIDI in the
+    // background, MP3 before it returns) and starts it by itself at `startTick` (SDL's
+    // tick count), to the sample: the earlier
     // piece of its kind plays on until then. PlayMidi or Mp3Open and Mp3Play for the same
     // file then find it ready; an MP3 that cannot be opened starts nothing and reports
     // its error from Mp3Open.
@@ -88,11 +89,13 @@ private:
     double TickFraction(uint32_t now) const;
     void Mix(uint8_t* stream, int len);
     void Work();
+    static void Free(std::vector<std::unique_ptr<Piece>>& pieces);
     std::unique_ptr<Piece> LoadMidi(const std::string& path);
     std::unique_ptr<Piece> LoadMp3(const std::string& path, int& error);
     bool LoadSoundFonts();
     void RenderMidi(Piece& piece, uint8_t* out, int frames);
     void Start(std::unique_ptr<Piece> piece, uint32_t startTick);
+    void Ready(uint64_t generation, std::unique_ptr<Piece> piece, int error, uint32_t startTick);
     void Retire(std::unique_ptr<Piece>& piece);
     void Cancel(Kind kind);
     bool TakePrepared(std::unique_lock<std::mutex>& lock, Kind kind, const std::string& path);
