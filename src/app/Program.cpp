@@ -29,12 +29,16 @@ namespace {
 
 }  // namespace
 
-int RunProgram(Platform& platform, const std::string& appPath) {
-    Game game(platform, appPath);
+int RunProgram(Platform& platform, const GameFolders& folders) {
+    Game game(platform, folders);
     try {
         StartUp(game);
         RunMenuLoop(game);
     } catch (const ProgramEnd& end) {
         return end.exitCode;
     }
+}
+
+int RunProgram(Platform& platform, const std::string& appPath) {
+    return RunProgram(platform, PortableFolders(appPath));
 }

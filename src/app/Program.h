@@ -2,8 +2,12 @@
 
 #include <string>
 
+#include "platform/GameFolders.h"
+
 class Platform;
 
-// Runs the game on this platform with this application folder, from start-up to the
-// end of the program; returns the exit code.
+// Runs the game on this platform with these folders, from start-up to the end of the
+// program; returns the exit code.
+int RunProgram(Platform& platform, const GameFolders& folders);
+// The same for the portable folder at `appPath`, records beside the data.
 int RunProgram(Platform& platform, const std::string& appPath);
