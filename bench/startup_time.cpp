@@ -1,12 +1,13 @@
 // Time from the start of the program to the first presented title screen, measured
 // inside the process on the real SDL platform (run it under a display, e.g. Xvfb; the
-// median of several starts is printed). Usage: startup_time [starts]
+// median of several starts is printed). Usage: startup_time [starts] [game folder]
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <string>
 #include <vector>
 
 #include "Game.h"
@@ -20,14 +21,14 @@ using Clock = std::chrono::steady_clock;
 
 // One start in a child process, as the real program starts: window, tables, records,
 // the title screen drawn and handed to the window. Returns milliseconds.
-double OneStart() {
+double OneStart(const std::string& gameFolder) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return -1;
     const pid_t child = fork();
     if (child == 0) {
         const auto t0 = Clock::now();
         SdlPlatform platform(CaptionText, ProductTitle);
-        Game game(platform, VQ_GAME_DIR);
+        Game game(platform, gameFolder);
         StartUp(game);
         FillBox(game.io.window, 0, 0, 320, 320, Colour::Black);
         game.PicBG.Assign(LoadPng(game.DataPath + "title.png"));
@@ -51,8 +52,9 @@ double OneStart() {
 
 int main(int argc, char** argv) {
     const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const std::string gameFolder = argc > 2 ? argv[2] : VQ_GAME_DIR;
     std::vector<double> times;
-    for (int i = 0; i < starts; ++i) times.push_back(OneStart());
+    for (int i = 0; i < starts; ++i) times.push_back(OneStart(gameFolder));
     std::sort(times.begin(), times.end());
     std::printf("start to first presented title screen over %d starts: min %.0f ms, median %.0f ms, max %.0f ms\n",
                 starts, times.front(), times[times.size() / 2], times.back());

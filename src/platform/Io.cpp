@@ -41,8 +41,10 @@ void PlayEffect(Io& io, const std::string& name) {
 void WaitMs(Io& io, int ms) {
     const uint32_t t0 = io.TickCount();
     for (;;) {
-        const int32_t elapsed = TickDiff(io.TickCount(), t0);
         io.Pump();
+        // Read after the pump: showing the window takes time in a real window, and that
+        // time belongs to the wait, not on top of it.
+        const int32_t elapsed = TickDiff(io.TickCount(), t0);
         if (elapsed >= ms) return;
         io.platform.Idle(ms - elapsed);
     }

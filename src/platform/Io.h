@@ -47,7 +47,8 @@ void PrintText(Io& io, int x, int y, std::string_view text, int points, Rgb colo
 // Plays a sound effect named relative to the executable's folder ("wav/01.wav").
 void PlayEffect(Io& io, const std::string& name);
 
-// Waits at least ms milliseconds, pumping events; always pumps at least once.
+// Waits until ms milliseconds have passed since the call, pumping events (and showing the
+// window) on the way; always pumps at least once.
 void WaitMs(Io& io, int ms);
 // Waits until every one of these lane keys is up, pumping events between polls.
 void WaitKeysUp(Io& io, std::initializer_list<int> lanes);
