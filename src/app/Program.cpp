@@ -31,6 +31,10 @@ namespace {
 
 int RunProgram(Platform& platform, const std::string& appPath) {
     Game game(platform, appPath);
+    return RunProgram(game);
+}
+
+int RunProgram(Game& game) {
     try {
         StartUp(game);
         RunMenuLoop(game);
