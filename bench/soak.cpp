@@ -16,7 +16,9 @@
 //       Plays songs in a real window (SdlPlatform, real music through SDL2_mixer),
 //       alternating MIDI and MP3 songs, each for a few seconds of random lane presses and
 //       then left with Escape, and prints the resident memory and the open file
-//       descriptors after each; both should stay flat once each kind of music has played.
+//       descriptors after each; both should stay flat once each kind of music has played
+//       (the exit status asks for no new descriptor from song 2 on and at most 1 MiB more
+//       memory over the last half of the songs).
 //
 // Exit status 0 when every check held.
 #include <SDL2/SDL.h>
@@ -369,20 +371,16 @@ int Window(int songs) {
     stop = true;
     keys.join();
 
-    // Flat once each kind has played: from the second song on.
-    int status = 0;
-    if (rss.size() >= 3) {
-        const long grown = rss.back() - rss[1];
-        const int opened = fds.back() - fds[1];
-        long highest = rss[1];
-        for (size_t i = 1; i < rss.size(); ++i) highest = std::max(highest, rss[i]);
+    // Flat once each kind has played: from the second song on, and over the last half.
+    int status = 1;
+    if (rss.size() >= 4) {
+        const size_t half = rss.size() / 2 - 1;
         std::printf(
-            "after song 2 -> after song %zu: resident memory %+ld KiB (highest %ld KiB above song 2), "
-            "open descriptors %+d\n",
-            rss.size(), grown, highest - rss[1], opened);
-        if (opened != 0 || grown > 4096) status = 1;
-    } else {
-        status = 1;
+            "resident memory: %+ld KiB from song 2 to song %zu, %+ld KiB from song %zu to song %zu; "
+            "open descriptors: %+d from song 2, %+d over the last half\n",
+            rss.back() - rss[1], rss.size(), rss.back() - rss[half], half + 1, rss.size(), fds.back() - fds[1],
+            fds.back() - fds[half]);
+        status = fds.back() == fds[1] && rss.back() - rss[half] <= 1024 ? 0 : 1;
     }
     std::error_code ignored;
     fs::remove_all(app, ignored);
