@@ -231,6 +231,16 @@ TEST(SongSetup, MusicByTheLastThreeLetters) {
             }
         }
         EXPECT_EQ(musicCommands, command.empty() ? 0 : 1) << c.name;
+        // The music was made ready as the ready wait began, to start when it ends.
+        const auto& prepared = bench.platform.Prepared();
+        if (c.pathReachesPlatform) {
+            ASSERT_EQ(prepared.size(), 1u) << c.name;
+            EXPECT_EQ(prepared[0].path, bench.folder.Data() + c.name);
+            EXPECT_EQ(prepared[0].startTick, bench.platform.captionTick) << c.name;
+            EXPECT_EQ(prepared[0].tick + 2500, prepared[0].startTick) << c.name;
+        } else {
+            EXPECT_TRUE(prepared.empty()) << c.name;
+        }
         const bool mp3Played = !bench.platform.SoundsOf("mp3-play").empty();
         EXPECT_EQ(mp3Played, std::string(c.name) == "song.MP3") << c.name;
         EXPECT_EQ(started, std::string(c.name) != "/tmp/song.mp3") << c.name;
@@ -249,6 +259,23 @@ TEST(SongSetup, Mp3IsPlayedAtFullVolumeAndTheClockStartsWithIt) {
     EXPECT_EQ(volume[0].argument, "100,100");
     // The first step falls due one interval after the music started.
     EXPECT_EQ(bench.platform.Frame(1)->tick, play[0].tick + 125);
+}
+
+TEST(SongSetup, TheClockStartsWhenTheMusicBeganToSound) {
+    const struct {
+        const char* music;
+        bool anchored;
+    } cases[] = {{"song.mid", true}, {"song.mp3", true}, {"song.wav", false}};
+    for (const auto& c : cases) {
+        SetUpBench bench;
+        bench.Header().MusicFile = c.music;
+        bench.folder.WriteData("song.mp3", "mp3 data");
+        // The music started at the very end of the wait, 3 ms before the loop went on.
+        bench.platform.musicStart = [&] { return bench.platform.captionTick - 3; };
+        ASSERT_TRUE(bench.Run());
+        EXPECT_EQ(bench.platform.musicStartQueries, c.anchored ? 1 : 0) << c.music;
+        EXPECT_EQ(bench.platform.Frame(1)->tick, bench.platform.captionTick + 125 - (c.anchored ? 3 : 0)) << c.music;
+    }
 }
 
 TEST(SongSetup, FailedMp3OpenReportsAndDoesNotPlay) {

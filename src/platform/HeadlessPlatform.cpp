@@ -181,3 +181,6 @@ void HeadlessPlatform::Mp3Stop() {
 void HeadlessPlatform::Mp3Free() {
     Record("mp3-free");
 }
+void HeadlessPlatform::PrepareMusic(const std::string& path, uint32_t startTick) {
+    prepared_.push_back({now_, path, startTick});
+}
