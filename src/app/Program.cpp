@@ -31,6 +31,10 @@ namespace {
 
 int RunProgram(Platform& platform, const GameFolders& folders) {
     Game game(platform, folders);
+    return RunProgram(game);
+}
+
+int RunProgram(Game& game) {
     try {
         StartUp(game);
         RunMenuLoop(game);
