@@ -41,18 +41,38 @@ export HOME=$WORK/home XDG_DATA_HOME=$WORK/home/xdg-data
 RECORDS=$XDG_DATA_HOME/vellquillonde/savedata.dat
 start_x
 
-# Title to EXIT: the title band comes from the installed share folder.
-play_to_exit() {
+# Start $1 up to its title screen, whose band is drawn from the installed share folder.
+title_screen() {
     start_game "$GAME"
     wait_colour "title$1" 70 110 00ff00 30 30 20 || fail "no title screen (start $1)"
     band=$(convert "$WORK/title$1.png" -crop 320x80+0+16 +repage -format "%[fx:mean]" info:)
     awk "BEGIN{exit !($band > 0.02)}" || fail "the title picture was not found (start $1)"
+}
+# From the title screen (cursor on NORMAL MODE) to EXIT, which writes the records.
+exit_from_title() {
     key c c c c
     last_key v
-    wait_exit "$GAME_PID" || fail "EXIT ended with status $? (start $1)"
+    wait_exit "$GAME_PID" || fail "EXIT ended with status $?"
     GAME_PID=""
 }
-play_to_exit 1
+
+# First start: a song in FREE MODE, whose effects, chart, banner and music all come from the
+# read-only tree; Escape leaves the song, Z the list, then EXIT.
+title_screen 1
+before=$(stat -c %s "$WORK/audio.raw")
+key c
+wait_loud_after "$before" 1000 || fail "no cursor sound: the effects were not found"
+key v
+wait_colour list 35 22 00ffff 250 24 100 || fail "no song list"
+key v
+sleep 2.5 # the banner and "Are You Ready?"
+before=$(stat -c %s "$WORK/audio.raw")
+wait_loud_after "$before" 1000 || fail "no music: the song did not start"
+key Escape
+wait_colour list-again 35 22 00ffff 250 24 100 || fail "Escape did not leave the song"
+key z
+wait_colour back 70 110 00ff00 30 30 20 || fail "Z did not leave the song list"
+exit_from_title
 [ -s "$RECORDS" ] || fail "no records under XDG_DATA_HOME after EXIT"
 [ "$(tr -d '\r' <"$RECORDS" | wc -l)" -eq 45 ] || fail "the records file has not 45 lines"
 [ ! -e "$HOME/.local" ] || fail "something was written to ~/.local although XDG_DATA_HOME is set"
@@ -60,13 +80,13 @@ play_to_exit 1
 # The first hall-of-fame line holds the default "  30000VELMAN"; its key follows from the
 # first character (a blank). Rename the holder to QQQ and see the second start keep it.
 line1=$(head -1 "$RECORDS" | tr -d '\r')
-key=$((0x${line1:0:2} ^ 32))
+line_key=$((0x${line1:0:2} ^ 32))
 codec() { # text -> hex with the key, or hex -> text with "-d"
     local out="" i c
     if [ "$1" = -d ]; then
-        for ((i = 0; i < ${#2}; i += 2)); do printf -v c '%02x' $((0x${2:i:2} ^ key)); out+=$(printf "\\x$c"); done
+        for ((i = 0; i < ${#2}; i += 2)); do printf -v c '%02x' $((0x${2:i:2} ^ line_key)); out+=$(printf "\\x$c"); done
     else
-        for ((i = 0; i < ${#1}; i++)); do printf -v c '%d' "'${1:i:1}"; printf -v c '%02X' $((c ^ key)); out+=$c; done
+        for ((i = 0; i < ${#1}; i++)); do printf -v c '%d' "'${1:i:1}"; printf -v c '%02X' $((c ^ line_key)); out+=$c; done
     fi
     printf '%s' "$out"
 }
@@ -74,7 +94,8 @@ codec() { # text -> hex with the key, or hex -> text with "-d"
 { printf '%s\r\n' "$(codec "  30000QQQMAN")"; tail -n +2 "$RECORDS"; } >"$WORK/records.new"
 mv "$WORK/records.new" "$RECORDS"
 
-play_to_exit 2
+title_screen 2
+exit_from_title
 [ "$(codec -d "$(head -1 "$RECORDS" | tr -d '\r')")" = "  30000QQQMAN" ] ||
     fail "the second start did not read the records back"
 
