@@ -9,11 +9,9 @@ packaging/icons/hicolor/<N>x<N>/apps/vellquillonde.png. Every run writes the sam
 
 import math
 import os
-import struct
-import zlib
 
 import pictures
-from raster import Image, Rng
+from raster import Image, Rng, write_png
 
 SIZES = (256, 128, 64, 32)
 NAME = "vellquillonde"
@@ -89,31 +87,9 @@ def corner_alpha(size):
     return alpha
 
 
-def write_rgba_png(path, size, rgb, alpha):
-    """RGBA PNG without ancillary chunks, so the bytes depend on the pixels alone."""
-    raw = bytearray()
-    for y in range(size):
-        raw.append(0)
-        for x in range(size):
-            i = y * size + x
-            raw += rgb[3 * i:3 * i + 3]
-            raw.append(alpha[i])
-
-    def chunk(tag, data):
-        body = tag + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
-
-
 def make_icons(root):
     img = master()
     for size in SIZES:
         folder = os.path.join(root, "packaging", "icons", "hicolor", "%dx%d" % (size, size), "apps")
         os.makedirs(folder, exist_ok=True)
-        write_rgba_png(os.path.join(folder, NAME + ".png"), size, reduced(img, size), corner_alpha(size))
+        write_png(os.path.join(folder, NAME + ".png"), size, size, reduced(img, size), corner_alpha(size))
