@@ -121,6 +121,7 @@ void PushKey(SDL_Scancode code, bool down) {
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.key.keysym.scancode = code;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(code);
     event.key.timestamp = SDL_GetTicks();
     SDL_PushEvent(&event);
 }

@@ -6,29 +6,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
 
+#include "platform/KeyMap.h"
+#include "platform/MessageBox.h"
 #include "platform/SdlSound.h"
-#include "platform/Surface.h"
+#include "platform/Text.h"
 
 namespace {
 
-constexpr int DrawSize = 320;
-constexpr int EscapeIndex = 5;
-
-int KeyIndex(SDL_Scancode code) {
-    switch (code) {
-        case SDL_SCANCODE_Z: return 0;
-        case SDL_SCANCODE_X: return 1;
-        case SDL_SCANCODE_C: return 2;
-        case SDL_SCANCODE_V: return 3;
-        case SDL_SCANCODE_B: return 4;
-        case SDL_SCANCODE_ESCAPE: return EscapeIndex;
-        default: return -1;
-    }
-}
+constexpr int DrawSize = SdlPlatform::DrawSize;
+constexpr int EscapeIndex = GameKeyEscape;
+constexpr int DecideLane = 3;  // V
 
 // The largest whole scale at which the window fits comfortably on the display.
 int ChooseScale() {
@@ -108,14 +100,19 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                 closed_ = true;
-            else if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+            else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 Redraw();
             else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                 ForgetKeys();
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            const int key = KeyIndex(event.key.keysym.scancode);
+            if (event.type == SDL_KEYDOWN && !event.key.repeat && TogglesFullScreen(event.key)) {
+                ToggleFullScreen();
+                break;
+            }
+            const int key = GameKeyOf(event.key.keysym.sym, event.key.keysym.scancode);
             if (key < 0 || event.key.repeat) break;
             KeyState& state = keys_[key];
             if (event.type == SDL_KEYDOWN) {
@@ -182,23 +179,80 @@ void SdlPlatform::SetCaption(const std::string& text) {
 
 void SdlPlatform::Present(const Surface& window) {
     if (window.Width() != DrawSize || window.Height() != DrawSize) return;
-    SDL_UpdateTexture(texture_, nullptr, window.Pixels(), DrawSize * 4);
+    std::copy_n(window.Pixels(), DrawSize * DrawSize, shown_.MutablePixels());
+    ShowFrame(shown_);
+}
+
+void SdlPlatform::ShowFrame(const Surface& frame) {
+    SDL_UpdateTexture(texture_, nullptr, frame.Pixels(), DrawSize * 4);
     Redraw();
 }
 
+// The picture at the largest whole scale that fits the window, centred on black: the
+// window's own size in a window, the display's in full screen.
 void SdlPlatform::Redraw() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const int scale = std::max(1, std::min(w, h) / DrawSize);
+    const SDL_Rect place{(w - DrawSize * scale) / 2, (h - DrawSize * scale) / 2, DrawSize * scale, DrawSize * scale};
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &place);
     SDL_RenderPresent(renderer_);
 }
 
+bool SdlPlatform::TogglesFullScreen(const SDL_KeyboardEvent& key) const {
+    const SDL_Keycode code = key.keysym.sym;
+    return code == SDLK_F11 || ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT));
+}
+
+void SdlPlatform::ToggleFullScreen() {
+    const bool wanted = !fullScreen_;
+    if (SDL_SetWindowFullscreen(window_, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    fullScreen_ = wanted;
+    SDL_ShowCursor(wanted ? SDL_DISABLE : SDL_ENABLE);
+    Redraw();
+}
+
 void SdlPlatform::ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) {
+    const std::string& boxTitle = title.empty() ? applicationTitle_ : title;
     std::string body = text;
-    std::replace(body.begin(), body.end(), '\r', '\n');
+    for (size_t cr = body.find('\r'); cr != std::string::npos; cr = body.find('\r', cr))
+        body.replace(cr, body.compare(cr, 2, "\r\n") == 0 ? 2 : 1, "\n");
+    // Also on standard error, so that a message is never lost, whatever the desktop.
+    std::fprintf(stderr, "%s: %s\n", boxTitle.c_str(), body.c_str());
+    std::fflush(stderr);
+    // In full screen a separate box could open behind the game: the game draws its own.
     const Uint32 flags = icon == MessageIcon::Warning ? SDL_MESSAGEBOX_WARNING : 0;
-    SDL_ShowSimpleMessageBox(flags, title.empty() ? applicationTitle_.c_str() : title.c_str(), body.c_str(), window_);
+    if (fullScreen_ || SDL_ShowSimpleMessageBox(flags, boxTitle.c_str(), body.c_str(), window_) != 0)
+        ShowOwnMessageBox(body, icon, boxTitle);
     // Keys released while the box was open were never seen.
     ForgetKeys();
+}
+
+void SdlPlatform::ShowOwnMessageBox(const std::string& text, MessageIcon icon, const std::string& title) {
+    if (!boxText_) boxText_ = std::make_unique<TextPainter>();
+    Surface boxed = shown_;
+    DrawMessageBox(boxed, *boxText_, text, icon, title);
+    ShowFrame(boxed);
+    for (bool open = true; open;) {
+        SDL_Event event;
+        if (!SDL_WaitEvent(&event)) break;
+        if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+            closed_ = true;
+            open = false;
+        } else if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+            Redraw();
+        } else if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+            const SDL_Keycode code = event.key.keysym.sym;
+            if (TogglesFullScreen(event.key))
+                ToggleFullScreen();
+            else if (code == SDLK_RETURN || code == SDLK_KP_ENTER || code == SDLK_SPACE ||
+                     GameKeyOf(code, event.key.keysym.scancode) == DecideLane)
+                open = false;
+        }
+    }
+    ShowFrame(shown_);
 }
 
 bool SdlPlatform::HasAudio() const {
