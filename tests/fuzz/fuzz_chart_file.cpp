@@ -1,6 +1,7 @@
 // Fuzz target: the chart loader end to end, through a real file in a data folder. The
 // first byte chooses what the rest is:
-//   0  a plain chart file ("fuzz.txt"), also parsed in memory: both must agree;
+//   0  a plain chart file ("fuzz.txt"), also read in memory (UTF-8 when valid, else
+//      Shift-JIS): both must agree;
 //   1  a scrambled chart file ("fuzz.sdx") as it is;
 //   2  plain chart bytes (code page 932) that are scrambled into "fuzz.sdx" with the next
 //      byte as the seed, so the checksum passes and the text reaches the loader's checks;
@@ -77,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& folder = FuzzDataFolder();
     std::ofstream(folder + name, std::ios::binary) << fileBytes;
     auto chart = std::make_unique<LoadedChart>(Previous());
-    const ChartFault fault = ReadChartFile(folder, name, *chart);
+    ChartEncoding encoding = ChartEncoding::Utf8;
+    const ChartFault fault = ReadChartFile(folder, name, *chart, &encoding);
 
     // Nothing but the chart file is left in the data folder.
     size_t entries = 0;
@@ -97,7 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The same text parsed in memory gives the same outcome.
     if (mode == 0 || (mode == 2 && body.size() > 1)) {
-        const std::string text = mode == 0 ? std::string(body) : DecodeShiftJis(body.substr(1)) + "\r\n";
+        ChartEncoding readAs = ChartEncoding::ShiftJis;
+        const std::string text = mode == 0 ? PlainChartText(body, readAs) : DecodeShiftJis(body.substr(1)) + "\r\n";
+        FUZZ_REQUIRE(encoding == readAs);
         auto parsed = std::make_unique<LoadedChart>();
         const ChartFault inMemory = ParseChartText(text, *parsed);
         FUZZ_REQUIRE(inMemory == fault);

@@ -1,6 +1,7 @@
 // Fuzz target: the save file reader end to end, through a real "savedata.dat" in a data
-// folder. Whatever the file holds, the tables must come out valid and the same as the
-// reader's in-memory work on the same bytes gives; writing them must give a valid file
+// folder. Whatever the file holds, the tables must come out valid, and for a file no
+// longer than the reader reads (4096 bytes) the same as the reader's in-memory work on
+// the same bytes gives; writing them must give a valid file
 // (45 lines of upper-case hexadecimal digits, each ended by CR LF) that reads back to the
 // same tables; and no temporary file may be left in the folder.
 #include <cstdint>
@@ -71,9 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_REQUIRE(song.Unlocked == 0 || song.Unlocked == 1);
     }
     FUZZ_REQUIRE(!first.SongTable[0].ChartFile.empty());
-    Catalogue inMemory = Defaults();
-    LoadSaveText(inMemory, content);
-    FUZZ_REQUIRE(SameRecords(first, inMemory));
+    if (size <= 4096) {
+        Catalogue inMemory = Defaults();
+        LoadSaveText(inMemory, content);
+        FUZZ_REQUIRE(SameRecords(first, inMemory));
+    }
 
     // Names come back padded to three characters, so compare the second and third reads.
     std::mt19937 random(static_cast<uint32_t>(size));
