@@ -29,8 +29,8 @@ namespace {
 
 }  // namespace
 
-int RunProgram(Platform& platform, const std::string& appPath) {
-    Game game(platform, appPath);
+int RunProgram(Platform& platform, const GameFolders& folders) {
+    Game game(platform, folders);
     return RunProgram(game);
 }
 
@@ -41,4 +41,8 @@ int RunProgram(Game& game) {
     } catch (const ProgramEnd& end) {
         return end.exitCode;
     }
+}
+
+int RunProgram(Platform& platform, const std::string& appPath) {
+    return RunProgram(platform, PortableFolders(appPath));
 }

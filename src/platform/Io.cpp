@@ -9,9 +9,10 @@ namespace {
 constexpr int KeyWaitNap = 20;
 }  // namespace
 
-Io::Io(Platform& p, std::string appPath) : platform(p), AppPath(AppPathOf(std::move(appPath))) {
-    DataPath = AppPath + "data/";
-}
+Io::Io(Platform& p, const GameFolders& folders)
+    : platform(p), AppPath(AppPathOf(folders.AppPath)), DataPath(AppPath + "data/"), SavePath(folders.SavePath) {}
+
+Io::Io(Platform& p, const std::string& appPath) : Io(p, PortableFolders(appPath)) {}
 
 void Io::Pump() {
     if (window.Dirty()) {

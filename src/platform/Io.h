@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/GameFolders.h"
 #include "platform/Platform.h"
 #include "platform/Surface.h"
 #include "platform/Text.h"
@@ -18,13 +19,16 @@ enum Key : int { KeyZ = 0, KeyX = 1, KeyC = 2, KeyV = 3, KeyB = 4 };
 inline constexpr std::string_view LaneKeys = "ZXCVB";
 
 struct Io {
-    Io(Platform& platform, std::string appPath);
+    Io(Platform& platform, const GameFolders& folders);
+    // The portable folder at `appPath`, records beside the data.
+    Io(Platform& platform, const std::string& appPath);
 
     Platform& platform;
     Surface window{WindowSize, WindowSize};
     TextPainter text;
-    std::string AppPath;   // the executable's folder, one trailing separator
+    std::string AppPath;   // the folder of data/ and wav/, one trailing separator
     std::string DataPath;  // AppPath + "data/"
+    std::string SavePath;  // the save file's folder (see GameFolders.h)
     // Runs when the window's close box is used; it ends the program by throwing
     // ProgramEnd. Without one, ProgramEnd is thrown directly.
     std::function<void()> onClose;

@@ -62,8 +62,9 @@ copy_game() {
     rm -f "$WORK/game/data/savedata.dat"
 }
 
+# Starts the private copy of the game, or the executable given.
 start_game() {
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw" "$WORK/game/vellquillonde" 2>"$WORK/game.err" &
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw" "${1:-$WORK/game/vellquillonde}" 2>"$WORK/game.err" &
     GAME_PID=$!
     WID=$(timeout 20 xdotool search --sync --name "Vell Quillonde" | head -1) || fail "no window appeared"
     sleep 0.2

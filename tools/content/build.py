@@ -12,6 +12,7 @@ Parts, in the order they run:
   charts    content/charts/NN.txt (plain) encoded with game/vqchart to game/data/NN.sdx
   pictures  banners, backgrounds, note pictures and docs/contact-sheet.png
   texts     src/records/ProductTexts.cpp
+  icons     packaging/icons/hicolor/*/apps/vellquillonde.png, from the title art
 
 Every part writes the same bytes on every run: fixed seeds, no timestamps.
 """
@@ -28,6 +29,7 @@ sys.path.insert(0, HERE)
 import charts  # noqa: E402
 import compose  # noqa: E402
 import effects  # noqa: E402
+import icons  # noqa: E402
 import midi  # noqa: E402
 import pictures  # noqa: E402
 import songs  # noqa: E402
@@ -175,6 +177,7 @@ PARTS = {
     "charts": build_charts,
     "pictures": build_pictures,
     "texts": build_texts,
+    "icons": icons.make_icons,
 }
 
 
