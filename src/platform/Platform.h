@@ -52,7 +52,8 @@ public:
     virtual void Mp3Free() = 0;
 
     // Music made ready while the game waits: the MIDI or MP3 file (by its name's ending)
-    // is opened and decoded meanwhile and starts by itself at `startTick`. PlayMidi, or
+    // is opened and decoded (in the background, or before it returns) and starts by
+    // itself at `startTick`. PlayMidi, or
     // Mp3Open and Mp3Play, for the same file afterwards find it ready, and an MP3 that
     // cannot be opened reports its error from Mp3Open as ever. Without such support it
     // does nothing and the music starts when asked.

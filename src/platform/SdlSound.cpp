@@ -3,11 +3,13 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 #include <fluidsynth.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -75,6 +77,7 @@ struct SdlSound::Piece {
     std::vector<fluid_sfont_t*> sharedFonts;  // lent by Fonts; given back before the synthesizer goes
     Mix_Chunk* chunk = nullptr;
     uint32_t position = 0;  // bytes of the chunk already played
+    int blockFrames = 0;    // frames rendered into the piece's current buffer-long block
     uint32_t startTick = 0;
 
     ~Piece() {
@@ -174,7 +177,9 @@ void SdlSound::PlayMidi(const std::string& path) {
     if (!audio_) return;
     {
         std::unique_lock lock(mutex_);
-        if (!path.empty() && TakePrepared(lock, Midi, path)) return;
+        // A prepared piece starts, or has started, at its own tick; one that could not
+        // be made ready gives silence, as a file that will not load.
+        if (!path.empty() && TakePrepared(lock, Midi, path) && prepared_.pieceId != 0) return;
         Cancel(Midi);
         awaitedId_ = 0;
     }
@@ -239,13 +244,26 @@ void SdlSound::PrepareMusic(const std::string& path, uint32_t startTick) {
     if (!audio_) return;
     const std::string ending = LowerEnding(path);
     if (ending != "mid" && ending != "mp3") return;
+    const Kind kind = ending == "mid" ? Midi : Mp3;
+    {
+        std::lock_guard lock(mutex_);
+        if (!prepared_.taken) Cancel(prepared_.kind);
+        prepared_ = Prepared{++generation_, path, kind};
+        prepared_.taken = false;
+        jobs_.clear();
+        if (kind == Midi) {
+            jobs_.push_back({prepared_.generation, path, kind, startTick});
+            changed_.notify_all();
+            return;
+        }
+    }
+    // An MP3 is decoded here, on the caller's thread: the allocator gives the memory of the
+    // main thread's heap back when the piece is freed, where a helper thread's heap would
+    // keep some 20 MiB for later.
+    int error = 0;
+    std::unique_ptr<Piece> piece = LoadMp3(path, error);
     std::lock_guard lock(mutex_);
-    if (!prepared_.taken) Cancel(prepared_.kind);
-    prepared_ = Prepared{++generation_, path, ending == "mid" ? Midi : Mp3};
-    prepared_.taken = false;
-    jobs_.clear();
-    jobs_.push_back({prepared_.generation, path, prepared_.kind, startTick});
-    changed_.notify_all();
+    Ready(prepared_.generation, std::move(piece), error, startTick);
 }
 
 uint32_t SdlSound::MusicStartTick() {
@@ -294,6 +312,25 @@ void SdlSound::Cancel(Kind kind) {
         prepared_.generation = 0;
         jobs_.clear();
     }
+}
+
+// The prepared piece is ready (or could not be made ready): it starts at its tick.
+void SdlSound::Ready(uint64_t generation, std::unique_ptr<Piece> piece, int error, uint32_t startTick) {
+    if (generation != prepared_.generation) {
+        Retire(piece);
+        return;
+    }
+    prepared_.done = true;
+    prepared_.error = error;
+    if (piece) {
+        piece->id = ++nextPieceId_;
+        piece->startTick = startTick;
+        prepared_.pieceId = piece->id;
+        const Kind kind = piece->kind;
+        Retire(next_[kind]);
+        next_[kind] = std::move(piece);
+    }
+    changed_.notify_all();
 }
 
 // Hands a piece to the loader thread, which frees it away from the mixer's thread.
@@ -386,25 +423,37 @@ std::unique_ptr<SdlSound::Piece> SdlSound::LoadMp3(const std::string& path, int&
     return piece;
 }
 
+// Frees finished pieces, and gives the memory of a decoded MP3 back to the system at once
+// (the allocator would otherwise keep it for later, and the game would stay that large).
+void SdlSound::Free(std::vector<std::unique_ptr<Piece>>& pieces) {
+    const bool decoded = std::any_of(pieces.begin(), pieces.end(), [](const auto& piece) { return piece->chunk; });
+    pieces.clear();
+    if (decoded) malloc_trim(0);
+}
+
 // The loader thread: makes prepared pieces ready and frees finished ones.
 void SdlSound::Work() {
+    MapTicks();
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stopping_ || !jobs_.empty() || !retired_.empty(); });
+        // Whatever is left is freed by the destructor, once the mixer no longer calls in.
+        if (stopping_) return;
+        // Pieces are freed with the lock released: freeing an MP3 takes the mixer's lock,
+        // which the mixer's thread holds while it waits for this one.
         std::vector<std::unique_ptr<Piece>> finished;
         finished.reserve(8);
         finished.swap(retired_);
         if (jobs_.empty()) {
-            if (stopping_) return;
             lock.unlock();
-            finished.clear();
+            Free(finished);
             lock.lock();
             continue;
         }
         const Job job = jobs_.front();
         jobs_.pop_front();
         lock.unlock();
-        finished.clear();
+        Free(finished);
         int error = 0;
         std::unique_ptr<Piece> piece = job.kind == Midi ? LoadMidi(job.path) : LoadMp3(job.path, error);
         lock.lock();
@@ -414,20 +463,35 @@ void SdlSound::Work() {
             lock.lock();
             continue;
         }
-        prepared_.done = true;
-        prepared_.error = error;
-        if (piece) {
-            piece->id = ++nextPieceId_;
-            piece->startTick = job.startTick;
-            prepared_.pieceId = piece->id;
-            Retire(next_[job.kind]);
-            next_[job.kind] = std::move(piece);
-        }
-        changed_.notify_all();
+        Ready(job.generation, std::move(piece), error, job.startTick);
     }
 }
 
 // --- Music: the mixer's thread ----------------------------------------------------------
+
+// SDL's tick count and its performance counter read the same monotonic clock: one tick's
+// beginning on the counter places any moment within its tick. Found once, by watching the
+// tick change (at most a millisecond, on the loader thread).
+void SdlSound::MapTicks() {
+    const uint32_t first = SDL_GetTicks();
+    uint64_t counter = 0;
+    uint32_t tick = first;
+    while (tick == first) {
+        counter = SDL_GetPerformanceCounter();
+        tick = SDL_GetTicks();
+    }
+    mapTick_ = tick;
+    mapCounter_ = counter;
+    tickMapped_.store(true, std::memory_order_release);
+}
+
+// How much of the tick `now` has gone by, 0 up to 1 (0 until the ticks are mapped).
+double SdlSound::TickFraction(uint32_t now) const {
+    if (!tickMapped_.load(std::memory_order_acquire)) return 0;
+    const double sinceMap = static_cast<double>(SDL_GetPerformanceCounter() - mapCounter_) * 1000.0 /
+                            static_cast<double>(SDL_GetPerformanceFrequency());
+    return std::clamp(sinceMap - static_cast<double>(TickDiff(now, mapTick_)), 0.0, 0.999);
+}
 
 void SdlSound::MixMusic(void* self, uint8_t* stream, int len) {
     static_cast<SdlSound*>(self)->Mix(stream, len);
@@ -438,19 +502,24 @@ void SdlSound::MixMusic(void* self, uint8_t* stream, int len) {
 // buffer starts at its own sample.
 void SdlSound::Mix(uint8_t* stream, int len) {
     const uint32_t now = SDL_GetTicks();
+    const double fraction = TickFraction(now);
     const int frameBytes = 2 * channels_;
     const int frames = len / frameBytes;
     std::lock_guard lock(mutex_);
     for (const Kind kind : {Midi, Mp3}) {
         int offset = 0;
         if (next_[kind]) {
-            const int32_t due = TickDiff(next_[kind]->startTick, now);
-            const int64_t dueFrames = due > 0 ? static_cast<int64_t>(due) * frequency_ / 1000 : 0;
+            // A piece that is due already starts at the next whole tick, so that it sounds
+            // from exactly the tick it reports.
+            const bool late = TickDiff(next_[kind]->startTick, now) <= 0;
+            const uint32_t start = late ? now + (fraction > 0 ? 1 : 0) : next_[kind]->startTick;
+            const double dueMs = TickDiff(start, now) - fraction;
+            const auto dueFrames = static_cast<int64_t>(std::llround(std::max(dueMs, 0.0) * frequency_ / 1000));
             if (dueFrames < frames) {
                 Retire(playing_[kind]);
                 playing_[kind] = std::move(next_[kind]);
                 Piece& piece = *playing_[kind];
-                if (due <= 0) piece.startTick = now;
+                piece.startTick = start;
                 offset = static_cast<int>(dueFrames);
                 lastStartedId_ = piece.id;
                 lastStartedTick_ = piece.startTick;
@@ -466,8 +535,21 @@ void SdlSound::Mix(uint8_t* stream, int len) {
         uint8_t* out = stream + offset * frameBytes;
         const int count = frames - offset;
         if (kind == Midi) {
-            RenderMidi(*piece, out, count);
-            if (fluid_player_get_status(piece->player) != FLUID_PLAYER_PLAYING) Retire(playing_[kind]);
+            // SDL2_mixer renders a piece a whole buffer at a time and stops it after the
+            // buffer in which its player stopped; the piece keeps that grid from its own
+            // first sample, wherever in a buffer it started, so that it ends as it did.
+            for (int done = 0; done < count;) {
+                const int n = std::min(count - done, frames - piece->blockFrames);
+                RenderMidi(*piece, out + done * frameBytes, n);
+                done += n;
+                piece->blockFrames += n;
+                if (piece->blockFrames < frames) continue;
+                piece->blockFrames = 0;
+                if (fluid_player_get_status(piece->player) != FLUID_PLAYER_PLAYING) {
+                    Retire(playing_[kind]);
+                    break;
+                }
+            }
         } else {
             const uint32_t bytes =
                 std::min(piece->chunk->alen - piece->position, static_cast<Uint32>(count * frameBytes));

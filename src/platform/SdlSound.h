@@ -10,6 +10,7 @@
 // ready in the background and start by itself at a given tick, to the sample.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -51,8 +52,9 @@ public:
     void Mp3Stop();
     void Mp3Free();
 
-    // Opens and decodes this MIDI or MP3 file (by its name's ending) in the background and
-    // starts it by itself at `startTick` (SDL's tick count), to the sample: the earlier
+    // Opens and decodes this MIDI or MP3 file (by its name's ending; MIDI in the
+    // background, MP3 before it returns) and starts it by itself at `startTick` (SDL's
+    // tick count), to the sample: the earlier
     // piece of its kind plays on until then. PlayMidi or Mp3Open and Mp3Play for the same
     // file then find it ready; an MP3 that cannot be opened starts nothing and reports
     // its error from Mp3Open.
@@ -83,13 +85,17 @@ private:
     };
 
     static void MixMusic(void* self, uint8_t* stream, int len);
+    void MapTicks();
+    double TickFraction(uint32_t now) const;
     void Mix(uint8_t* stream, int len);
     void Work();
+    static void Free(std::vector<std::unique_ptr<Piece>>& pieces);
     std::unique_ptr<Piece> LoadMidi(const std::string& path);
     std::unique_ptr<Piece> LoadMp3(const std::string& path, int& error);
     bool LoadSoundFonts();
     void RenderMidi(Piece& piece, uint8_t* out, int frames);
     void Start(std::unique_ptr<Piece> piece, uint32_t startTick);
+    void Ready(uint64_t generation, std::unique_ptr<Piece> piece, int error, uint32_t startTick);
     void Retire(std::unique_ptr<Piece>& piece);
     void Cancel(Kind kind);
     bool TakePrepared(std::unique_lock<std::mutex>& lock, Kind kind, const std::string& path);
@@ -124,6 +130,9 @@ private:
     uint32_t lastStartedTick_ = 0;
     int mp3Volume_ = 128;
     bool stopping_ = false;
+    std::atomic<bool> tickMapped_{false};  // set once by the loader thread
+    uint32_t mapTick_ = 0;
+    uint64_t mapCounter_ = 0;                       // SDL's performance counter as tick mapTick_ began
     std::vector<int16_t> scratch_;                  // synthesizer output for a device that is not stereo
     std::unique_ptr<SDL_AudioCVT> stereoToDevice_;  // only then
     std::thread loader_;

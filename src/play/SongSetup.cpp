@@ -178,9 +178,10 @@ bool SetUpSong(Game& game) {
     // when the wait ends; the calls after the wait then find it ready (an MP3 that cannot
     // be opened is still reported from there).
     const Music music = ChartMusic(game);
+    const uint32_t waitStart = io.TickCount();
     if (music.kind != MusicKind::None && !music.path.empty())
-        io.platform.PrepareMusic(music.path, io.TickCount() + ReadyWaitMs);
-    WaitMs(io, ReadyWaitMs);
+        io.platform.PrepareMusic(music.path, waitStart + ReadyWaitMs);
+    WaitMs(io, std::max(0, ReadyWaitMs - TickDiff(io.TickCount(), waitStart)));
     io.platform.SetCaption(game.chart.ChartCaption);
     if (!StartMusic(game, music)) return false;
     InitPlayState(game);
