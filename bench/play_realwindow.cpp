@@ -1,20 +1,33 @@
-// Measurements of song play on the real SDL platform (run by bench/play_realwindow.sh
-// under Xvfb; not a test):
-//   play_realwindow play <seconds>
-//       plays a chart of that length at 120 BPM with a C note every beat; a helper
-//       thread injects C presses near every note (and Z at the end to leave the result
-//       screen). Reports the CPU share of one core during the play loop and the lateness
-//       of judgement: the tick read in JudgeInput minus the injected press's event time.
-//   play_realwindow music <file.mid|file.mp3> <disk audio file>
-//       starts the music the way the song set-up does, starts the step clock, and reports
-//       the offset from the clock's start to the first non-silent sample that SDL's disk
-//       audio driver wrote (SDL_AUDIODRIVER=disk).
+// Measurements of song play on the real SDL platform, through the song set-up as the
+// game plays a song (run by bench/play_realwindow.sh under Xvfb; not a test). Every mode
+// prints one line of key=value figures for the script to gather.
+//   play_realwindow play <seconds> [music file]
+//       plays a chart of that length at 120 BPM with a C note every beat, with the music
+//       named (or none); a helper thread injects C presses near every note (and Z at the
+//       end to leave the result screen). Reports the CPU share of one core from the first
+//       to the last step (sound thread included), the lateness of judgement (the tick read
+//       in JudgeInput minus the injected press's event time) and the frame hand-over.
+//   play_realwindow music <file.mid|file.mp3>
+//       sets up a FREE MODE song with this music and leaves it with Escape after two
+//       seconds. Reports the time from the end of the ready wait (the chart's caption) to
+//       the step clock's start, and the music's start minus the clock's start: the music
+//       starts when the mixer hands its first non-silent samples to the sound device
+//       (seen by a post-mix callback, less the file's own leading silence).
+//   play_realwindow songs <index>...
+//       plays these catalogue songs of the shipped game one after another (each left with
+//       Escape after two seconds of play) and reports the resident memory after each.
+//   play_realwindow load <file>...
+//       times the platform's opening of each music file in turn (PlayMidi or Mp3Open).
+//   play_realwindow typing <runs>
+//       runs the song set-up on a chart that fails at once, and reports the intervals
+//       between the frames that reach the window while "Are You Ready?" (one letter every
+//       70 ms) and "FAILED..." (one every 150 ms) are typed.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -25,30 +38,82 @@
 #include <vector>
 
 #include "Game.h"
+#include "chart/ChartLoader.h"
 #include "platform/SdlPlatform.h"
-#include "play/PlayLoop.h"
-#include "play/Playfield.h"
+#include "play/SongSetup.h"
+#include "play/StepClock.h"
+#include "records/Catalogue.h"
 
 namespace {
 
-// Records, at every drawn frame, the lateness of a judgement made since the last one.
-class MeasuringPlatform : public SdlPlatform {
-public:
-    using SdlPlatform::SdlPlatform;
-    void Present(const Surface& window) override {
-        const uint64_t t0 = SDL_GetPerformanceCounter();
-        SdlPlatform::Present(window);
-        presentMicros.push_back(static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1e6 /
-                                static_cast<double>(SDL_GetPerformanceFrequency()));
-        if (!game || game->play.JudgeText.empty() || game->play.JudgeTick == lastJudgeTick) return;
-        lastJudgeTick = game->play.JudgeTick;
-        const int lane = game->play.JudgeColumn;
-        if (lane >= 0 && lane < 5) lateness.push_back(TickDiff(lastJudgeTick, LastPressTick(lane)));
+// Any sample that is not zero: the mixer hands exact zeros while nothing sounds.
+constexpr int SilenceThreshold = 0;
+constexpr int StepMs = 125;  // 120 BPM
+
+double PerfMs(uint64_t from, uint64_t to) {
+    return static_cast<double>(static_cast<int64_t>(to - from)) * 1000.0 /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// SDL's tick count and its performance counter read the same monotonic clock; this finds
+// the counter value at which one tick began, so that any tick maps to a counter value.
+struct TickMap {
+    uint32_t tick = 0;
+    uint64_t perf = 0;
+    static TickMap Calibrate() {
+        const uint32_t t0 = SDL_GetTicks();
+        TickMap map;
+        do {
+            map.perf = SDL_GetPerformanceCounter();
+            map.tick = SDL_GetTicks();
+        } while (map.tick == t0);
+        return map;
     }
-    const Game* game = nullptr;
-    uint32_t lastJudgeTick = 0;
-    std::vector<int32_t> lateness;
-    std::vector<double> presentMicros;  // time to hand one frame to the window
+    // Milliseconds from the start of `tick` to the counter value `perf`.
+    double Since(uint32_t t, uint64_t p) const {
+        return PerfMs(perf, p) - static_cast<double>(static_cast<int32_t>(t - tick));
+    }
+};
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double ResidentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+// Every buffer the mixer hands to the sound device: when, and its first sample louder
+// than the threshold (-1 for a silent buffer).
+struct Capture {
+    struct Buffer {
+        uint64_t perf;
+        int firstLoudFrame;
+    };
+    std::array<Buffer, 16384> buffers{};
+    std::atomic<int> count{0};
+
+    static void PostMix(void* self, Uint8* stream, int len) {
+        auto& capture = *static_cast<Capture*>(self);
+        const int n = capture.count.load(std::memory_order_relaxed);
+        if (n >= static_cast<int>(capture.buffers.size())) return;
+        const auto* samples = reinterpret_cast<const int16_t*>(stream);
+        int first = -1;
+        for (int i = 0; i < len / 2; ++i)
+            if (std::abs(samples[i]) > SilenceThreshold) {
+                first = i / 2;
+                break;
+            }
+        capture.buffers[static_cast<size_t>(n)] = {SDL_GetPerformanceCounter(), first};
+        capture.count.store(n + 1, std::memory_order_release);
+    }
 };
 
 void PushKey(SDL_Scancode code, bool down) {
@@ -56,6 +121,7 @@ void PushKey(SDL_Scancode code, bool down) {
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.key.keysym.scancode = code;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(code);
     event.key.timestamp = SDL_GetTicks();
     SDL_PushEvent(&event);
 }
@@ -65,12 +131,52 @@ void SleepUntil(uint32_t tick) {
         SDL_Delay(static_cast<uint32_t>(std::min(TickDiff(tick, SDL_GetTicks()), 5)));
 }
 
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+// Watches the song as the player sees it: the end of the ready wait (the chart's caption),
+// every drawn step, the judgements and the time the window takes each frame.
+class MeasuringPlatform : public SdlPlatform {
+public:
+    using SdlPlatform::SdlPlatform;
+
+    void SetCaption(const std::string& text) override {
+        if (text != CaptionText && waitEndPerf == 0) waitEndPerf = SDL_GetPerformanceCounter();
+        SdlPlatform::SetCaption(text);
+    }
+
+    void Present(const Surface& window) override {
+        const uint64_t t0 = SDL_GetPerformanceCounter();
+        SdlPlatform::Present(window);
+        const uint64_t t1 = SDL_GetPerformanceCounter();
+        if (!game || game->play.StepCount == 0 || game->play.StepCount == lastStep) return;
+        lastStep = game->play.StepCount;
+        presentMicros.push_back(PerfMs(t0, t1) * 1000.0);
+        if (lastStep == 1) {
+            firstStepPerf = t0;
+            cpuAtFirstStep = CpuSeconds();
+            const StepLength length = StepLengthOf(game->chart.TempoValues[0]);
+            clockStart.store(game->play.StepStartTick - static_cast<uint32_t>(IntervalAt(length, 0)));
+        }
+        if (lastStep == game->chart.TotalSteps) {
+            lastStepPerf = t0;
+            cpuAtLastStep = CpuSeconds();
+        }
+        if (escapeAtStep > 0 && lastStep == escapeAtStep) PushKey(SDL_SCANCODE_ESCAPE, true);
+        if (!game->play.JudgeText.empty() && game->play.JudgeTick != lastJudgeTick) {
+            lastJudgeTick = game->play.JudgeTick;
+            const int lane = game->play.JudgeColumn;
+            if (lane >= 0 && lane < 5) lateness.push_back(TickDiff(lastJudgeTick, LastPressTick(lane)));
+        }
+    }
+
+    const Game* game = nullptr;
+    int escapeAtStep = 0;
+    int lastStep = 0;
+    uint64_t waitEndPerf = 0, firstStepPerf = 0, lastStepPerf = 0;
+    double cpuAtFirstStep = 0, cpuAtLastStep = 0;
+    std::atomic<uint32_t> clockStart{0};
+    uint32_t lastJudgeTick = 0;
+    std::vector<int32_t> lateness;
+    std::vector<double> presentMicros;
+};
 
 std::string MakeAppFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "vq-bench-XXXXXX").string();
@@ -79,145 +185,259 @@ std::string MakeAppFolder() {
     return pattern + "/";
 }
 
-int Play(int seconds) {
-    const std::string folder = MakeAppFolder();
-    MeasuringPlatform platform(CaptionText, ProductTitle);
-    Game game(platform, folder);
-    platform.game = &game;
-    game.GameMode = NormalMode;
-
-    const int steps = seconds * 8;  // 125 ms steps
+// A FREE MODE song of `steps` steps at 120 BPM whose music is `music` (copied into the
+// data folder), with a C note every beat from step 8 on when `notes` is set.
+void PrepareSong(Game& game, const std::string& music, int steps, bool notes) {
+    game.GameMode = FreeMode;
+    game.SelectedSong = 0;
     game.chart = LoadedChart{};
-    for (int s = 8; s < steps - 8; s += 4) {
+    if (!music.empty()) {
+        const std::string name = std::filesystem::path(music).filename().string();
+        std::filesystem::copy_file(music, game.DataPath + name);
+        game.chart.Header.MusicFile = name;
+    }
+    game.chart.ChartCaption = "Bench ";
+    for (int s = 8; notes && s < steps - 8; s += 4) {
         game.chart.NoteSteps[static_cast<size_t>(s)] = 3;
         ++game.chart.NoteCount;
     }
     game.chart.TotalSteps = static_cast<int16_t>(steps);
     game.chart.TempoValues[0] = 120;
-    game.play.PlayNotes = game.chart.NoteSteps;
-    BltCopy(game.PicChip0, 0, 0, 352, 32, game.PicChip, 0, 0);
-    WarmPlayfieldText(game.io);
+}
 
-    InitPlayState(game);
-    const uint32_t start = game.play.StepStartTick;
-    // Presses at varying offsets around each note (within its GOOD and GREAT windows), so
-    // that they fall at every phase of the loop's naps.
-    std::atomic<bool> stop{false};
-    std::thread injector([&] {
-        int k = 0;
-        for (int s = 8; s < steps - 8 && !stop; s += 4, ++k) {
-            const uint32_t at = start + static_cast<uint32_t>(s * 125 - 40 + (k * 37) % 100);
-            SleepUntil(at);
-            PushKey(SDL_SCANCODE_C, true);
-            SleepUntil(at + 30);
-            PushKey(SDL_SCANCODE_C, false);
-        }
-        SleepUntil(start + static_cast<uint32_t>(steps * 125 + 1500));
-        PushKey(SDL_SCANCODE_Z, true);
-        SleepUntil(start + static_cast<uint32_t>(steps * 125 + 1550));
-        PushKey(SDL_SCANCODE_Z, false);
-    });
-
-    const double cpu0 = CpuSeconds();
-    const uint32_t wall0 = SDL_GetTicks();
+void RunSong(Game& game) {
     try {
-        RunPlayLoop(game);
+        SetUpSong(game);
     } catch (const ProgramEnd&) {
     }
-    const double cpu = CpuSeconds() - cpu0;
-    const double wall = (SDL_GetTicks() - wall0) / 1000.0;
-    stop = true;
-    injector.join();
+}
 
-    std::vector<int32_t> late = platform.lateness;
-    std::sort(late.begin(), late.end());
-    std::printf("play: %d s chart, %d steps drawn, loop + results %.1f s wall, %.3f s CPU: %.2f %% of one core\n",
-                seconds, static_cast<int>(game.play.StepCount), wall, cpu, 100.0 * cpu / wall);
-    if (!late.empty()) {
-        std::printf("judgement lateness (ms) over %zu presses: min %d, median %d, p99 %d, max %d\n", late.size(),
-                    late.front(), late[late.size() / 2], late[late.size() * 99 / 100], late.back());
+template <typename T>
+T Percentile(std::vector<T> values, int percent) {
+    if (values.empty()) return T{};
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * static_cast<size_t>(percent) / 100)];
+}
+
+int Play(int seconds, const std::string& music) {
+    const std::string folder = MakeAppFolder();
+    {
+        MeasuringPlatform platform(CaptionText, ProductTitle);
+        Game game(platform, folder);
+        platform.game = &game;
+        const int steps = seconds * 1000 / StepMs;
+        PrepareSong(game, music, steps, true);
+
+        // Presses at varying offsets around each note (within its GOOD and GREAT windows),
+        // so that they fall at every phase of the loop's naps.
+        std::atomic<bool> stop{false};
+        std::thread injector([&] {
+            while (platform.clockStart.load() == 0 && !stop) SDL_Delay(1);
+            const uint32_t start = platform.clockStart.load();
+            int k = 0;
+            for (int s = 8; s < steps - 8 && !stop; s += 4, ++k) {
+                const uint32_t at = start + static_cast<uint32_t>(s * StepMs - 40 + (k * 37) % 100);
+                SleepUntil(at);
+                PushKey(SDL_SCANCODE_C, true);
+                SleepUntil(at + 30);
+                PushKey(SDL_SCANCODE_C, false);
+            }
+            SleepUntil(start + static_cast<uint32_t>(steps * StepMs + 1500));
+            PushKey(SDL_SCANCODE_Z, true);
+            SleepUntil(start + static_cast<uint32_t>(steps * StepMs + 1550));
+            PushKey(SDL_SCANCODE_Z, false);
+        });
+        RunSong(game);
+        stop = true;
+        injector.join();
+
+        const double wall = PerfMs(platform.firstStepPerf, platform.lastStepPerf) / 1000.0;
+        const double cpu = platform.cpuAtLastStep - platform.cpuAtFirstStep;
+        std::printf(
+            "play music=%s cpu_pct=%.2f lateness_p50=%d lateness_p99=%d lateness_max=%d handover_p50_us=%.0f "
+            "handover_p99_us=%.0f presses=%zu great=%d good=%d ok=%d notes=%d rss_mib=%.1f\n",
+            music.empty() ? "none" : std::filesystem::path(music).filename().c_str(), 100.0 * cpu / wall,
+            Percentile(platform.lateness, 50), Percentile(platform.lateness, 99), Percentile(platform.lateness, 100),
+            Percentile(platform.presentMicros, 50), Percentile(platform.presentMicros, 99), platform.lateness.size(),
+            game.play.GreatCount, game.play.GoodCount, game.play.OkCount, game.chart.NoteCount, ResidentMiB());
     }
-    std::vector<double> present = platform.presentMicros;
-    std::sort(present.begin(), present.end());
-    if (!present.empty())
-        std::printf("frame hand-over to the window (us) over %zu frames: median %.0f, p99 %.0f, max %.0f\n",
-                    present.size(), present[present.size() / 2], present[present.size() * 99 / 100], present.back());
-    std::printf("judged: GREAT %d GOOD %d OK %d of %d notes\n", game.play.GreatCount, game.play.GoodCount,
-                game.play.OkCount, game.chart.NoteCount);
     std::filesystem::remove_all(folder);
     return 0;
 }
 
-long FileSize(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : 0;
+// The index of the first frame louder than the threshold in the decoded file itself.
+long OwnLeadingSilence(const std::string& music) {
+    const bool mp3 = music.size() > 4 && music.substr(music.size() - 4) == ".mp3";
+    if (!mp3) return 0;
+    Mix_Chunk* chunk = Mix_LoadWAV(music.c_str());
+    if (!chunk) return 0;
+    const auto* samples = reinterpret_cast<const int16_t*>(chunk->abuf);
+    long first = 0;
+    for (Uint32 i = 0; i < chunk->alen / 2; ++i)
+        if (std::abs(samples[i]) > SilenceThreshold) {
+            first = static_cast<long>(i / 2);
+            break;
+        }
+    Mix_FreeChunk(chunk);
+    return first;
 }
 
-// Index of the first 16-bit stereo frame at or after `from` with a sample above the
-// threshold; -1 when none.
-long FirstSound(const std::vector<int16_t>& samples, long fromFrame, int threshold) {
-    for (size_t i = static_cast<size_t>(std::max(fromFrame, 0L)) * 2; i < samples.size(); ++i)
-        if (std::abs(samples[i]) > threshold) return static_cast<long>(i / 2);
-    return -1;
-}
-
-int Music(const std::string& music, const std::string& diskFile) {
+int Music(const std::string& music) {
     const std::string folder = MakeAppFolder();
+    int status = 0;
     {
-        SdlPlatform platform(CaptionText, ProductTitle);
+        MeasuringPlatform platform(CaptionText, ProductTitle);
         if (!platform.HasAudio()) {
             std::printf("music: no audio device\n");
             return 1;
         }
+        int frequency = 0, channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&frequency, &format, &channels);
         Game game(platform, folder);
-        game.chart = LoadedChart{};
-        game.chart.TotalSteps = 1;
-        game.chart.TempoValues[0] = 120;
-        SDL_Delay(300);  // the device runs silent for a while first
+        platform.game = &game;
+        platform.escapeAtStep = 16;
+        PrepareSong(game, music, 64, false);
+        const TickMap ticks = TickMap::Calibrate();
+        static Capture capture;
+        Mix_SetPostMix(&Capture::PostMix, &capture);
+        RunSong(game);
+        Mix_SetPostMix(nullptr, nullptr);
 
-        // As the song set-up: start the music, then the clock (its last action).
-        const bool mp3 = music.size() > 4 && music.substr(music.size() - 4) == ".mp3";
-        if (mp3) {
-            if (!platform.Mp3Open(music)) {
-                std::printf("music: cannot open %s (%d)\n", music.c_str(), platform.Mp3LastError());
-                return 1;
-            }
-            platform.Mp3Play();
-            platform.Mp3SetVolume(100, 100);
-        } else {
-            platform.PlayMidi(music);
+        const uint32_t clockStart = platform.clockStart.load();
+        double musicStart = -1;  // ms after the start of the clock's tick
+        for (int i = 0; i < capture.count.load(); ++i) {
+            const Capture::Buffer& buffer = capture.buffers[static_cast<size_t>(i)];
+            if (buffer.perf < platform.waitEndPerf - SDL_GetPerformanceFrequency() / 10 || buffer.firstLoudFrame < 0)
+                continue;
+            musicStart = ticks.Since(clockStart, buffer.perf) +
+                         (buffer.firstLoudFrame - OwnLeadingSilence(music)) * 1000.0 / frequency;
+            break;
         }
-        InitPlayState(game);
-        const long framesAtClockStart = FileSize(diskFile) / 4;
-        SDL_Delay(1500);
-        platform.PlayMidi("");
-        platform.Mp3Stop();
-
-        std::vector<int16_t> pcm(static_cast<size_t>(FileSize(diskFile)) / 2);
-        std::ifstream in(diskFile, std::ios::binary);
-        in.read(reinterpret_cast<char*>(pcm.data()), static_cast<std::streamsize>(pcm.size() * 2));
-        const long first = FirstSound(pcm, framesAtClockStart, 64);
-        if (first < 0) {
-            std::printf("music: %s gave no sound\n", music.c_str());
-            return 1;
-        }
-        // The file's own leading silence, as the mixer decodes it.
-        long ownSilence = -1;
-        if (mp3) {
-            if (Mix_Chunk* chunk = Mix_LoadWAV(music.c_str())) {
-                std::vector<int16_t> decoded(chunk->alen / 2);
-                std::copy_n(reinterpret_cast<const int16_t*>(chunk->abuf), decoded.size(), decoded.begin());
-                ownSilence = FirstSound(decoded, 0, 64);
-                Mix_FreeChunk(chunk);
-            }
-        }
-        std::printf("music: %s first sound %.1f ms after the clock's start", music.c_str(),
-                    (first - framesAtClockStart) * 1000.0 / 44100.0);
-        if (ownSilence >= 0)
-            std::printf(" (the decoded file itself begins with %.1f ms of silence)", ownSilence * 1000.0 / 44100.0);
-        std::printf("\n");
+        if (musicStart < -1e5 || platform.firstStepPerf == 0) status = 1;
+        std::printf(
+            "music file=%s wait_end_to_clock_ms=%.2f music_minus_clock_ms=%.2f wait_end_to_first_step_ms=%.2f\n",
+            std::filesystem::path(music).filename().c_str(), -ticks.Since(clockStart, platform.waitEndPerf), musicStart,
+            PerfMs(platform.waitEndPerf, platform.firstStepPerf));
     }
     std::filesystem::remove_all(folder);
+    return status;
+}
+
+int Songs(const std::vector<int>& songs) {
+    const std::string folder = MakeAppFolder();
+    std::filesystem::copy(std::string(VQ_GAME_DIR) + "/data", folder + "data",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(folder + "data/savedata.dat");
+    {
+        MeasuringPlatform platform(CaptionText, ProductTitle);
+        Game game(platform, folder);
+        platform.game = &game;
+        platform.escapeAtStep = 16;
+        InitSongTable(game.catalogue);
+        std::string line = "songs rss_mib=";
+        std::string music = " music=";
+        for (int song : songs) {
+            const auto index = static_cast<size_t>(song);
+            if (!LoadChart(game, game.catalogue.SongTable[index].ChartFile)) return 1;
+            game.GameMode = FreeMode;
+            game.SelectedSong = static_cast<int16_t>(song);
+            platform.lastStep = 0;
+            RunSong(game);
+            PushKey(SDL_SCANCODE_ESCAPE, false);
+            char figure[32];
+            std::snprintf(figure, sizeof figure, "%s%.1f", line.back() == '=' ? "" : ",", ResidentMiB());
+            line += figure;
+            music += (music.back() == '=' ? "" : ",") + game.chart.Header.MusicFile;
+        }
+        SDL_Delay(1000);
+        std::printf("%s%s rss_after_1s_mib=%.1f\n", line.c_str(), music.c_str(), ResidentMiB());
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}
+
+int Load(const std::vector<std::string>& files) {
+    SdlPlatform platform(CaptionText, ProductTitle);
+    std::string line = "load ms=";
+    for (const std::string& file : files) {
+        const bool mp3 = file.size() > 4 && file.substr(file.size() - 4) == ".mp3";
+        const uint64_t t0 = SDL_GetPerformanceCounter();
+        if (mp3) {
+            platform.Mp3Open(file);
+            platform.Mp3Play();
+        } else {
+            platform.PlayMidi(file);
+        }
+        const double ms = PerfMs(t0, SDL_GetPerformanceCounter());
+        SDL_Delay(200);
+        platform.PlayMidi("");
+        platform.Mp3Stop();
+        char figure[32];
+        std::snprintf(figure, sizeof figure, "%s%.1f", line.back() == '=' ? "" : ",", ms);
+        line += figure;
+    }
+    std::printf("%s rss_mib=%.1f\n", line.c_str(), ResidentMiB());
+    return 0;
+}
+
+// Records when each frame has been handed to the window, and whether the failure
+// sequence had begun by then.
+class FrameClockPlatform : public SdlPlatform {
+public:
+    using SdlPlatform::SdlPlatform;
+    void Present(const Surface& window) override {
+        SdlPlatform::Present(window);
+        const double ms =
+            static_cast<double>(SDL_GetPerformanceCounter()) * 1e3 / static_cast<double>(SDL_GetPerformanceFrequency());
+        (game && game->ResultCode.starts_with("-1") ? failedFrames : frames).push_back(ms);
+    }
+    const Game* game = nullptr;
+    std::vector<double> frames;
+    std::vector<double> failedFrames;
+};
+
+void PrintIntervals(const char* what, std::vector<double> intervals) {
+    if (std::getenv("VQ_RAW")) {
+        for (double v : intervals) std::printf("%.1f ", v);
+        std::printf("\n");
+    }
+    std::sort(intervals.begin(), intervals.end());
+    if (intervals.empty()) return;
+    std::printf("%s: %zu intervals (ms): min %.1f, median %.1f, max %.1f\n", what, intervals.size(), intervals.front(),
+                intervals[intervals.size() / 2], intervals.back());
+}
+
+int Typing(int runs) {
+    std::vector<double> ready;
+    std::vector<double> failed;
+    for (int run = 0; run < runs; ++run) {
+        const std::string folder = MakeAppFolder();
+        FrameClockPlatform platform(CaptionText, ProductTitle);
+        Game game(platform, folder);
+        platform.game = &game;
+        game.GameMode = FreeMode;
+        // A note on every step at a fast tempo, never played: the life gauge empties
+        // within a second. No music and no pictures, so no message box.
+        game.chart = LoadedChart{};
+        game.chart.Header.MusicFile = "none";
+        for (int s = 0; s < 400; ++s) game.chart.NoteSteps[static_cast<size_t>(s)] = 1;
+        game.chart.NoteCount = 400;
+        game.chart.TotalSteps = 400;
+        game.chart.TempoValues[0] = 600;
+        try {
+            SetUpSong(game);
+        } catch (const ProgramEnd&) {
+        }
+        // The first 14 frames are the ready text, one per letter.
+        for (size_t k = 1; k < 14 && k < platform.frames.size(); ++k)
+            ready.push_back(platform.frames[k] - platform.frames[k - 1]);
+        for (size_t k = 1; k < platform.failedFrames.size(); ++k)
+            failed.push_back(platform.failedFrames[k] - platform.failedFrames[k - 1]);
+        std::filesystem::remove_all(folder);
+    }
+    PrintIntervals("\"Are You Ready?\" letters (70 ms each)", ready);
+    PrintIntervals("\"FAILED...\" letters (150 ms each)", failed);
     return 0;
 }
 
@@ -225,8 +445,17 @@ int Music(const std::string& music, const std::string& diskFile) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "play") return Play(argc > 2 ? std::atoi(argv[2]) : 60);
-    if (mode == "music" && argc > 3) return Music(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: play_realwindow play <seconds> | music <file> <disk audio file>\n");
+    if (mode == "play") return Play(argc > 2 ? std::atoi(argv[2]) : 60, argc > 3 ? argv[3] : "");
+    if (mode == "music" && argc > 2) return Music(argv[2]);
+    if (mode == "songs") {
+        std::vector<int> songs;
+        for (int i = 2; i < argc; ++i) songs.push_back(std::atoi(argv[i]));
+        return Songs(songs);
+    }
+    if (mode == "load") return Load(std::vector<std::string>(argv + 2, argv + argc));
+    if (mode == "typing") return Typing(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
+    std::fprintf(stderr,
+                 "usage: play_realwindow play <seconds> [music] | music <file> | songs <index>... | load <file>... | "
+                 "typing <runs>\n");
     return 2;
 }

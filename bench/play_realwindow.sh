@@ -1,33 +1,91 @@
 #!/usr/bin/env bash
-# Song play on the real window under Xvfb:
-#  - CPU share of one core while a 60-second chart plays, and the lateness of judgement
-#    for key presses injected at known times (p99 target: at most 1 ms);
-#  - with SDL's disk audio driver, the time from the step clock's start to the first
-#    non-silent sample of a MIDI and of an MP3 song, five runs each (target: under 30 ms).
-# Usage: bench/play_realwindow.sh [build folder] [seconds]   (defaults: build/, 60)
+# Song play on the real window under Xvfb, with the game's own sound (SDL's disk audio
+# driver, written to /dev/null at the pace of a real device). For each build folder given,
+# in rounds that alternate the builds (paired, interleaved runs):
+#  - music: end of the ready wait to the step clock's start, and music start minus clock
+#    start, for a MIDI note at time 0 and for a shipped MP3 song;
+#  - play: CPU share of one core during a MIDI and an MP3 song, judgement lateness and
+#    the frame hand-over;
+#  - songs: resident memory after each of ten shipped songs;
+#  - load: the time the platform takes to open three MIDI songs and an MP3 song in turn.
+# Prints every run, then per build the median of each figure over the rounds, and the
+# median of the paired ratios against the first build.
+# Usage: bench/play_realwindow.sh [-n rounds] [-s seconds] build_folder...  (default: 7
+#        rounds, 30 s of play, build/)
 set -euo pipefail
-BUILD=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
-SECONDS_OF_PLAY=${2:-60}
-PROGRAM="$BUILD/play_realwindow"
-source "$(dirname "$0")/../tests/e2e/lib.sh" "$(dirname "$0")/../game"
+ROUNDS=7
+SECONDS_OF_PLAY=30
+while getopts "n:s:" opt; do
+    case $opt in
+        n) ROUNDS=$OPTARG ;;
+        s) SECONDS_OF_PLAY=$OPTARG ;;
+        *) exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+HERE=$(cd "$(dirname "$0")" && pwd)
+BUILDS=()
+for b in "${@:-$HERE/../build}"; do BUILDS+=("$(cd "$b" && pwd)"); done
+DATA="$HERE/../game/data"
+source "$HERE/../tests/e2e/lib.sh" "$HERE/../game"
 start_x
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
 
-SDL_AUDIODRIVER=dummy "$PROGRAM" play "$SECONDS_OF_PLAY"
-
-# Test music that sounds from its very first sample: a MIDI note at time 0 and an MP3 of
-# a tone that begins at once.
+# A MIDI note at time 0, so the music sounds from its very first sample.
 python3 - "$WORK/tone.mid" <<'PY'
 import struct, sys
 track = bytes([0x00, 0xC0, 0x00, 0x00, 0x90, 60, 127, 0x83, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00])
 data = b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + b"MTrk" + struct.pack(">I", len(track)) + track
 open(sys.argv[1], "wb").write(data)
 PY
-sox -n -r 44100 -c 2 -b 16 "$WORK/tone.wav" synth 2 sine 440 vol 0.5
-lame --quiet -b 128 "$WORK/tone.wav" "$WORK/tone.mp3"
 
-for music in tone.mid tone.mp3; do
-    for run in 1 2 3 4 5; do
-        rm -f "$WORK/audio.raw"
-        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw" "$PROGRAM" music "$WORK/$music" "$WORK/audio.raw"
+LOG="$WORK/runs.txt"
+run() {
+    local build=$1
+    shift
+    "$build/play_realwindow" "$@" 2>/dev/null | sed "s|^|build=$build |" | tee -a "$LOG"
+}
+for round in $(seq "$ROUNDS"); do
+    order=("${BUILDS[@]}")
+    if [ $((round % 2)) -eq 0 ]; then order=($(printf '%s\n' "${BUILDS[@]}" | tac)); fi
+    for build in "${order[@]}"; do
+        run "$build" music "$WORK/tone.mid"
+        run "$build" music "$DATA/aia.mp3"
+        run "$build" play "$SECONDS_OF_PLAY" "$DATA/man.mid"
+        run "$build" play "$SECONDS_OF_PLAY" "$DATA/aia.mp3"
+        run "$build" songs 0 1 2 3 4 5 6 7 8 9
+        run "$build" load "$DATA/man.mid" "$DATA/mhg.mid" "$DATA/oiw.mid" "$DATA/aia.mp3"
     done
 done
+
+python3 - "$LOG" "${BUILDS[@]}" <<'PY'
+import statistics, sys
+from collections import defaultdict
+log, builds = sys.argv[1], sys.argv[2:]
+# figures[build][kind][key] = values in round order; the kind tells runs apart
+figures = defaultdict(lambda: defaultdict(lambda: defaultdict(list)))
+for line in open(log):
+    fields = dict(f.split("=", 1) for f in line.split() if "=" in f)
+    words = [f for f in line.split() if "=" not in f]
+    kind = words[0] + " " + fields.get("file", fields.get("music", ""))
+    for key, value in fields.items():
+        for i, part in enumerate(value.split(",")):
+            try:
+                figures[fields["build"]][kind][key + (f"[{i}]" if "," in value else "")].append(float(part))
+            except ValueError:
+                pass
+for kind in sorted(figures[builds[0]]):
+    print(f"== {kind}")
+    for key in figures[builds[0]][kind]:
+        row = []
+        for b in builds:
+            values = figures[b][kind][key]
+            row.append(f"median {statistics.median(values):9.2f} (min {min(values):.2f} max {max(values):.2f})"
+                       if values else "-")
+        ratio = ""
+        if len(builds) > 1:
+            pairs = [(x, y) for x, y in zip(figures[builds[0]][kind][key], figures[builds[1]][kind][key]) if x]
+            if pairs:
+                ratio = f" paired ratio {statistics.median(y / x for x, y in pairs):.2f}"
+        print(f"  {key:24s} " + " | ".join(row) + ratio)
+PY

@@ -20,7 +20,9 @@ inline const std::string CaptionText = std::string(ProductTitle) + " Ver" + "1.0
 enum GameModeChoice : int16_t { NormalMode = 0, FreeMode = 1, RankingMenu = 2, RecordMenu = 3, ExitMenu = 4 };
 
 struct Game {
-    Game(Platform& platform, std::string appPath);
+    Game(Platform& platform, const GameFolders& folders);
+    // The portable folder at `appPath`, records beside the data.
+    Game(Platform& platform, const std::string& appPath);
 
     Io io;
     std::string& DataPath = io.DataPath;

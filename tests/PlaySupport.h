@@ -60,10 +60,19 @@ public:
         if (game) windowAtCaption = game->io.window;
     }
 
+    uint32_t MusicStartTick() override {
+        ++musicStartQueries;
+        return musicStart ? musicStart() : HeadlessPlatform::MusicStartTick();
+    }
+
     const Game* game = nullptr;
     std::function<void(const Surface&, uint32_t)> onPresent;
     uint32_t captionTick = 0;
     Surface windowAtCaption;  // the ready screen, as it stands when the music starts
+    // When set, the tick at which the music is said to have begun to sound (the real
+    // platform tells when its first samples reached the sound device).
+    std::function<uint32_t()> musicStart;
+    int musicStartQueries = 0;
     int lastStep = 0;
     std::vector<StepFrame> frames;
     // Holds the loop up for stallMs when this step is drawn (a slow frame).

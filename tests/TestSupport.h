@@ -1,12 +1,30 @@
 // Shared test fixtures: a temporary application folder with data/ and wav/.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace fs = std::filesystem;
+
+// Bytes this process has read through read() and its kin so far (the kernel's count), to
+// show that a loader reads only the start of a huge file.
+inline long long BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return -1;
+}
+
+// A file of `size` bytes that begins with `start` and holds no disk blocks beyond it.
+inline void MakeSparseFile(const fs::path& path, const std::string& start, uintmax_t size) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << start;
+    fs::resize_file(path, size);
+}
 
 class TempAppFolder {
 public:

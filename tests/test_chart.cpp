@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -34,6 +37,30 @@ std::string TempoOf(const LoadedChart& chart) {
 std::string ScrambledFile(const std::string& plainUtf8, uint8_t seed = 0x5A) {
     return ScrambleChart(*EncodeShiftJis(plainUtf8), seed) + "\r\n";
 }
+
+// Tells whether anything in a folder was created, changed, moved or deleted, even a file
+// that came and went again.
+class FolderWatch {
+public:
+    explicit FolderWatch(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        inotify_add_watch(fd_, folder.c_str(),
+                          IN_CREATE | IN_MODIFY | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB);
+    }
+    ~FolderWatch() { close(fd_); }
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    // Whether anything was written since the last call.
+    bool SawWrites() {
+        alignas(inotify_event) char buffer[4096];
+        bool saw = false;
+        while (read(fd_, buffer, sizeof buffer) > 0) saw = true;
+        return saw;
+    }
+
+private:
+    int fd_;
+};
 
 }  // namespace
 
@@ -150,13 +177,16 @@ struct LoadChartTest : ::testing::Test {
         EXPECT_EQ(TempoOf(game.chart), "0:120");
         EXPECT_EQ(game.chart.NoteCount, 10);
     }
-    bool TempFileExists() const { return fs::exists(folder.Data() + ChartTempFileName); }
+    // Whether the data folder was written to since the last call.
+    bool WroteIntoDataFolder() { return watch.SawWrites(); }
+    FolderWatch watch{folder.Data()};
 };
 
-TEST_F(LoadChartTest, ScrambledChartLoadsThroughTheTemporaryFile) {
+TEST_F(LoadChartTest, ScrambledChartLoadsInMemory) {
     folder.WriteData(
         "01.sdx",
         ScrambledFile("曲名,\"a,b\"\r\nsong.mid\r\nbg.png\r\nobj.png\r\nx\r\n0,150\r\nZ..X\r\n4,180\r\nCあV\r\n"));
+    WroteIntoDataFolder();
     ASSERT_TRUE(LoadChart(game, "01.sdx"));
     EXPECT_TRUE(platform.Messages().empty());
     EXPECT_EQ(game.chart.ChartName, "01.sdx");
@@ -165,15 +195,46 @@ TEST_F(LoadChartTest, ScrambledChartLoadsThroughTheTemporaryFile) {
     EXPECT_EQ(game.chart.Header.ExtraLine, "obj.png");
     EXPECT_EQ(StepsOf(game.chart), "21002304");  // the line "x" is now the first body field
     EXPECT_EQ(TempoOf(game.chart), "0:150 4:180");
-    EXPECT_FALSE(TempFileExists());
+    EXPECT_FALSE(WroteIntoDataFolder());
 }
 
 TEST_F(LoadChartTest, PlainChartLeavesAnExistingTemporaryFileAlone) {
-    folder.WriteData(ChartTempFileName, "keep");
+    folder.WriteData("sdata.dat", "keep");
     folder.WriteData("test.txt", Header + "0,150\r\nZ\r\n");
+    WroteIntoDataFolder();
     ASSERT_TRUE(LoadChart(game, "test.txt"));
     EXPECT_EQ(game.chart.ChartName, "test.txt");
-    EXPECT_TRUE(TempFileExists());
+    EXPECT_FALSE(WroteIntoDataFolder());
+}
+
+TEST_F(LoadChartTest, PlainTextIsUtf8WhenValidAndShiftJisOtherwise) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        ChartEncoding encoding;
+        const char* title;
+        const char* steps;
+    } cases[] = {
+        {"utf8.txt", "曲名\r\nm.mid\r\n\r\n\r\n\r\n0,150\r\nZセ.X\r\n", ChartEncoding::Utf8, "曲名", "1002"},
+        {"ascii.txt", Header + "0,150\r\nZ.X\r\n", ChartEncoding::Utf8, "My Song", "102"},
+        // "セ" is 83 5A: its trail byte is a "Z", which must not become a note.
+        {"sjis.txt", *EncodeShiftJis("曲名\r\nm.mid\r\n\r\n\r\n\r\n0,150\r\nZセ.X\r\n"), ChartEncoding::ShiftJis,
+         "曲名", "1002"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.WriteData(c.name, c.bytes);
+        ChartEncoding encoding = c.encoding == ChartEncoding::Utf8 ? ChartEncoding::ShiftJis : ChartEncoding::Utf8;
+        auto chart = std::make_unique<LoadedChart>();
+        ASSERT_EQ(ReadChartFile(folder.Data(), c.name, *chart, &encoding), ChartFault::None);
+        EXPECT_EQ(encoding, c.encoding);
+        EXPECT_EQ(chart->Header.Title, c.title);
+        EXPECT_EQ(StepsOf(*chart), c.steps);
+    }
+    EXPECT_FALSE(IsValidUtf8("\xC0\x80"));      // overlong
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // a surrogate
+    EXPECT_FALSE(IsValidUtf8("\xE3\x81"));      // cut short
+    EXPECT_TRUE(IsValidUtf8("\xF0\x9F\x8E\xB5"));
 }
 
 TEST_F(LoadChartTest, ShorterSecondChartLeavesZerosBeyondItsEnd) {
@@ -191,13 +252,14 @@ TEST_F(LoadChartTest, WrongChecksumWarnsAndKeepsThePreviousChart) {
     std::string line = ScrambledFile(Header + "0,150\r\nZ\r\n", 0x04);
     line[line.size() - 3] = line[line.size() - 3] == '0' ? '1' : '0';
     folder.WriteData("02.sdx", line);
+    WroteIntoDataFolder();
     EXPECT_FALSE(LoadChart(game, "02.sdx"));
     ASSERT_EQ(platform.Messages().size(), 1u);
     EXPECT_EQ(platform.Messages()[0].text, "これはQuillonde用のファイルではありません。");
     EXPECT_EQ(platform.Messages()[0].icon, MessageIcon::Warning);
     EXPECT_EQ(platform.Messages()[0].title, "");
     ExpectPreviousKept();
-    EXPECT_FALSE(TempFileExists());
+    EXPECT_FALSE(WroteIntoDataFolder());
 }
 
 TEST_F(LoadChartTest, SeedDigitsAloneAreRefusedWithoutAWarning) {
@@ -213,10 +275,12 @@ TEST_F(LoadChartTest, FaultsAreRefusedWithAMessageNamingFileAndFault) {
     longNotes[0] = 'Z';
     std::string tooManyTempos;
     for (int j = 0; j < 2100; ++j) tooManyTempos += std::to_string(j) + ",150\r\n";
+    constexpr uintmax_t HundredMegabytes = 100u << 20;
     struct Case {
         std::string name;
         std::string content;  // written scrambled when the name ends in ".sdx"
         std::string fault;    // a piece of the message
+        uintmax_t size = 0;   // when set: the content as it is, then zero bytes up to this size
     } cases[] = {
         {"missing.txt", "", "could not be opened"},
         {"../escape.txt", "", "could not be opened"},
@@ -232,23 +296,31 @@ TEST_F(LoadChartTest, FaultsAreRefusedWithAMessageNamingFileAndFault) {
         {"zero.txt", Header + "0,0\r\nZ\r\n", "tempo of 0 or less"},
         {"laterzero.txt", Header + "0,120\r\nZ\r\n1,-5\r\n", "tempo of 0 or less"},
         {"mixed.SDX", ScrambledFile(Header + "0,150\r\nZ\r\n"), "must end in \".sdx\" written in lower case"},
+        {"huge.txt", Header + "0,150\r\nZ\r\n", "too large to be a chart", HundredMegabytes},
+        {"huge.sdx", ScrambledFile(Header + "0,150\r\nZ\r\n"), "too large to be a chart", HundredMegabytes},
+        {"commas.txt", Header + "0,150\r\nZ\r\n" + std::string(MaxPlainChartBytes, ','), "too large to be a chart"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoadPrevious();
-        if (c.name.ends_with(".sdx") && !c.content.empty())
+        if (c.size)
+            MakeSparseFile(folder.Data() + c.name, c.content, c.size);
+        else if (c.name.ends_with(".sdx") && !c.content.empty())
             folder.WriteData(c.name, ScrambledFile(c.content));
         else if (c.name != "missing.txt" && !c.name.starts_with(".."))
             folder.WriteData(c.name, c.content);
         const size_t before = platform.Messages().size();
+        WroteIntoDataFolder();
+        const long long bytesBefore = BytesReadSoFar();
         EXPECT_FALSE(LoadChart(game, c.name));
+        EXPECT_LE(BytesReadSoFar() - bytesBefore, static_cast<long long>(MaxScrambledChartBytes + 8192));
         ASSERT_EQ(platform.Messages().size(), before + 1);
         const auto& message = platform.Messages().back();
         EXPECT_NE(message.text.find("\"" + c.name + "\""), std::string::npos) << message.text;
         EXPECT_NE(message.text.find(c.fault), std::string::npos) << message.text;
         EXPECT_EQ(message.icon, MessageIcon::Warning);
         ExpectPreviousKept();
-        EXPECT_FALSE(TempFileExists());
+        EXPECT_FALSE(WroteIntoDataFolder());
     }
     // 1984 steps are still playable, and tempo entries after the 2001st are dropped.
     folder.WriteData("edge.txt", Header + tooManyTempos + longNotes.substr(0, 1984) + "\r\n");
@@ -257,12 +329,14 @@ TEST_F(LoadChartTest, FaultsAreRefusedWithAMessageNamingFileAndFault) {
     EXPECT_EQ(game.chart.TempoSteps[2000], 2000);
 }
 
-TEST_F(LoadChartTest, UnwritableTemporaryFileRefusesAScrambledChart) {
+TEST_F(LoadChartTest, ScrambledChartLoadsWhateverTheFolderHoldsUnderTheOldTemporaryName) {
     folder.WriteData("01.sdx", ScrambledFile(Header + "0,150\r\nZ\r\n"));
-    fs::create_directories(folder.Data() + ChartTempFileName + "/in-the-way");  // cannot be written as a file
-    EXPECT_FALSE(LoadChart(game, "01.sdx"));
-    ASSERT_EQ(platform.Messages().size(), 1u);
-    EXPECT_NE(platform.Messages()[0].text.find("sdata.dat"), std::string::npos);
+    fs::create_directories(folder.Data() + "sdata.dat/in-the-way");  // a file of that name cannot be written
+    WroteIntoDataFolder();
+    EXPECT_TRUE(LoadChart(game, "01.sdx"));
+    EXPECT_TRUE(platform.Messages().empty());
+    EXPECT_TRUE(fs::is_directory(folder.Data() + "sdata.dat/in-the-way"));
+    EXPECT_FALSE(WroteIntoDataFolder());
 }
 
 // The chart tool, run as the built executable.
@@ -273,8 +347,9 @@ struct ToolRun {
     std::string output;
 };
 
-ToolRun RunTool(const std::string& arguments) {
-    const std::string command = std::string(VQ_GAME_DIR) + "/vqchart " + arguments + " 2>&1";
+// Runs a shell command; its standard output and error are the run's output.
+ToolRun RunCommand(const std::string& shellCommand) {
+    const std::string command = "(" + shellCommand + ") 2>&1";
     ToolRun run{-1, ""};
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -284,6 +359,10 @@ ToolRun RunTool(const std::string& arguments) {
     const int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+ToolRun RunTool(const std::string& arguments) {
+    return RunCommand(std::string(VQ_GAME_DIR) + "/vqchart " + arguments);
 }
 
 }  // namespace
@@ -312,6 +391,7 @@ TEST(ChartTool, EncodeDecodeAndCheck) {
     // All GREAT: the note of step 0 is OK (50), nine GREATs of 200.
     const ToolRun checked = RunTool("check " + data + "a.sdx");
     EXPECT_EQ(checked.status, 0) << checked.output;
+    EXPECT_NE(checked.output.find("text:            Shift-JIS"), std::string::npos) << checked.output;
     EXPECT_NE(checked.output.find("title:           Tool Song"), std::string::npos) << checked.output;
     EXPECT_NE(checked.output.find("steps:           30"), std::string::npos);
     EXPECT_NE(checked.output.find("notes:           10"), std::string::npos);
@@ -330,4 +410,51 @@ TEST(ChartTool, EncodeDecodeAndCheck) {
     EXPECT_EQ(RunTool("encode " + data + "plain.txt x.sdx --seed 256").status, 2);
     EXPECT_EQ(RunTool("frobnicate").status, 2);
     EXPECT_EQ(RunTool("--help").status, 0);
+}
+
+TEST(ChartTool, CheckSaysHowPlainTextWasRead) {
+    TempAppFolder folder;
+    const std::string chart = "曲名\r\nm.mid\r\n\r\n\r\n\r\n0,150\r\nZセ.X\r\n";
+    folder.WriteData("utf8.txt", chart);
+    folder.WriteData("sjis.txt", *EncodeShiftJis(chart));
+    const ToolRun checked = RunTool("check " + folder.Data() + "utf8.txt " + folder.Data() + "sjis.txt");
+    EXPECT_EQ(checked.status, 0) << checked.output;
+    const size_t sjis = checked.output.find("sjis.txt: OK");
+    ASSERT_NE(sjis, std::string::npos) << checked.output;
+    EXPECT_NE(checked.output.substr(0, sjis).find("text:            UTF-8\n"), std::string::npos) << checked.output;
+    EXPECT_NE(checked.output.find("text:            Shift-JIS (code page 932)\n", sjis), std::string::npos);
+    const size_t firstTitle = checked.output.find("title:           曲名\n");
+    EXPECT_LT(firstTitle, sjis);
+    EXPECT_NE(checked.output.find("title:           曲名\n", sjis), std::string::npos);  // the same title
+}
+
+TEST(ChartTool, TwoChecksOfOneFolderRunSideBySide) {
+    // Two checks of every shipped chart at once, many times over: each must see every
+    // chart whole, as one check alone does, and neither may write into the folder.
+    TempAppFolder folder;
+    std::string files;
+    for (int n = 1; n <= 16; ++n) {
+        const std::string name = (n < 10 ? "0" : "") + std::to_string(n) + ".sdx";
+        folder.CopyShipped(name);
+        files += " " + folder.Data() + name;
+    }
+    std::string many;
+    for (int k = 0; k < 20; ++k) many += files;
+    const ToolRun alone = RunTool("check" + files);
+    ASSERT_EQ(alone.status, 0) << alone.output;
+
+    FolderWatch watch(folder.Data());
+    const std::string out = folder.Path();
+    const std::string vqchart = std::string(VQ_GAME_DIR) + "/vqchart check" + many;
+    const ToolRun both = RunCommand(vqchart + " >" + out + "a.txt & a=$!; " + vqchart + " >" + out +
+                                    "b.txt & b=$!; wait $a; sa=$?; wait $b; sb=$?; exit $((sa | sb))");
+    EXPECT_EQ(both.status, 0) << both.output;
+    std::string expected;
+    for (int k = 0; k < 20; ++k) expected += alone.output;
+    std::ifstream a(out + "a.txt"), b(out + "b.txt");
+    const std::string outputA{std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>()};
+    const std::string outputB{std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(outputA, expected);
+    EXPECT_EQ(outputB, expected);
+    EXPECT_FALSE(watch.SawWrites());
 }

@@ -112,6 +112,32 @@ TEST(Time, WaitMsZeroReturnsAfterOnePass) {
     EXPECT_EQ(p.PresentCount(), presents + 1);  // but it pumped once (showing the window)
 }
 
+TEST(Time, WaitMsEndsOnItsDeadlineWhateverThePresentCosts) {
+    const struct {
+        int ms, presentCost;
+        bool windowChanged;  // whether the wait has a frame to show
+        uint32_t endsAfter;
+    } cases[] = {
+        {70, 0, true, 70},     // free presents: exact
+        {70, 4, true, 70},     // the present's 4 ms are part of the 70, not added to them
+        {150, 4, true, 150},   // the same for FAILED's letters
+        {70, 4, false, 70},    // nothing to show: nothing to pay
+        {70, 100, true, 100},  // a present longer than the wait: it ends right after it
+        {0, 4, true, 4},       // one pass, which shows the window
+    };
+    for (const auto& c : cases) {
+        HeadlessPlatform p(1000);
+        p.SetPresentCost(c.presentCost);
+        Io io(p, "/tmp");
+        if (c.windowChanged)
+            io.window.MarkDirty();
+        else
+            io.window.ClearDirty();
+        WaitMs(io, c.ms);
+        EXPECT_EQ(p.Now() - 1000u, c.endsAfter) << c.ms << " ms, present " << c.presentCost << " ms";
+    }
+}
+
 TEST(Paths, AppPathHasExactlyOneTrailingSeparator) {
     EXPECT_EQ(AppPathOf("/opt/game"), "/opt/game/");
     EXPECT_EQ(AppPathOf("/opt/game/"), "/opt/game/");

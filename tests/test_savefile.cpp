@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <vector>
@@ -176,27 +178,88 @@ TEST(SaveFile, DamageRestoresTheDefaults) {
     struct Case {
         const char* what;
         std::string content;
+        int songsRead;                  // records read whole before the damage, in file order
+        int32_t damagedRecordBest = 0;  // a score read from the damaged record before its grade
     } cases[] = {
-        {"cut after 44 lines", JoinLines({good.begin(), good.begin() + 44})},
-        {"empty file", ""},
-        {"score not a number", replaced(2, "  1x000ABCMAN", RankingLineKey(2))},
-        {"empty score", replaced(7, "", SongLineKey(2))},
-        {"grade above 11", replaced(44, "    100CY", SongLineKey(39))},
+        {"cut after 44 lines", JoinLines({good.begin(), good.begin() + 44}), 39},
+        {"empty file", "", 0},
+        {"score not a number", replaced(2, "  1x000ABCMAN", RankingLineKey(2)), 0},
+        {"empty score", replaced(7, "", SongLineKey(2)), 2},
+        {"grade above 11", replaced(44, "    100CY", SongLineKey(39)), 39, 100},
         {"not hexadecimal",
          [&] {
              std::vector<std::string> lines = good;
              lines[10] = "ZZ";
              return JoinLines(lines);
-         }()},
+         }(),
+         5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Records 16..39 start out different from both the defaults and the file.
         Catalogue read = played;
+        SongInfo marker;
+        marker.Best = -7;
+        for (int i = CatalogueSongs; i < SongSlots; ++i) read.SongTable[i] = marker;
+        const Catalogue before = read;
         LoadSaveText(read, c.content);
         Catalogue expected = Defaults();
-        for (int i = CatalogueSongs; i < SongSlots; ++i) expected.SongTable[i] = read.SongTable[i];
+        for (int i = CatalogueSongs; i < SongSlots; ++i)
+            expected.SongTable[i] = i < c.songsRead ? played.SongTable[i] : before.SongTable[i];
+        if (c.damagedRecordBest) expected.SongTable[c.songsRead].Best = c.damagedRecordBest;
         ExpectSameRecords(read, expected);
         EXPECT_EQ(read.SongTable[0].Title, expected.SongTable[0].Title);
+    }
+}
+
+TEST(SaveFile, NamesAreWrittenBackByteForByte) {
+    // Names as a changed digit can leave them: bytes above 127, whole characters or not.
+    for (const std::string name : {"\xC3\xA9X", "X\xC3\xA9", "\xE3\x81\x82", "\x80\xFF\x80"}) {
+        SCOPED_TRACE(name);
+        std::mt19937 random(6);
+        std::vector<std::string> lines = Lines(SaveText(Played(), random));
+        const std::string plain = "  12345" + name + "MAN-WIS";
+        lines[1] = EncodeLine(plain, RankingLineKey(1));
+        Catalogue c = Defaults();
+        LoadSaveText(c, JoinLines(lines));
+        EXPECT_EQ(c.Ranking[1].Name, name);
+        EXPECT_EQ(c.Ranking[1].PlayedList, "MAN-WIS");
+
+        const std::vector<std::string> written = Lines(SaveText(c, random));
+        EXPECT_EQ(DecodeLine(written[1], RankingLineKey(1)), plain);
+        Catalogue again = Defaults();
+        LoadSaveText(again, JoinLines(written));
+        ExpectSameRecords(again, c);
+    }
+}
+
+TEST(SaveFile, HugeFilesAreReadOnlyAsFarAsAValidOneGoes) {
+    std::mt19937 random(8);
+    const Catalogue played = Played();
+    const std::string valid = SaveText(played, random);
+    std::vector<std::string> longLines = Lines(valid);
+    longLines[0] += std::string(5000, '0');  // a first line longer than any valid file
+    constexpr uintmax_t HundredMegabytes = 100u << 20;
+    const struct {
+        const char* what;
+        std::string start;
+        uintmax_t size;
+        bool recordsRead;
+    } cases[] = {
+        {"100 MB of zero bytes", "", HundredMegabytes, false},
+        {"a valid file followed by 100 MB", valid, HundredMegabytes, true},
+        {"a valid file with a first line too long", JoinLines(longLines), 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempAppFolder folder;
+        MakeSparseFile(folder.Data() + SaveFileName, c.start, std::max<uintmax_t>(c.size, c.start.size()));
+        Catalogue read = Defaults();
+        const long long bytesBefore = BytesReadSoFar();
+        LoadSaveData(read, folder.Data());
+        const long long bytesRead = BytesReadSoFar() - bytesBefore;
+        EXPECT_LE(bytesRead, 8192);
+        ExpectSameRecords(read, c.recordsRead ? played : Defaults());
     }
 }
 
@@ -229,6 +292,41 @@ TEST(SaveFile, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(ReadFile(folder.Data() + SaveFileName), old);
 
     EXPECT_FALSE(WriteSaveData(Defaults(), folder.Data() + "missing/", random));
+}
+
+TEST(SaveFile, LeftoverTemporaryFileIsReplaced) {
+    // What a write killed half-way can leave, or someone can put, beside the save file.
+    const struct {
+        const char* what;
+        std::function<void(const std::string& temporary, const std::string& outside)> make;
+    } cases[] = {
+        {"a longer half-written file",
+         [](const std::string& temporary, const std::string&) {
+             std::ofstream(temporary, std::ios::binary) << std::string(5000, 'F');
+         }},
+        {"a read-only empty file",
+         [](const std::string& temporary, const std::string&) {
+             std::ofstream(temporary, std::ios::binary).close();
+             fs::permissions(temporary, fs::perms::owner_read);
+         }},
+        {"a link to another file",
+         [](const std::string& temporary, const std::string& outside) { fs::create_symlink(outside, temporary); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempAppFolder folder;
+        const std::string temporary = folder.Data() + SaveFileName + ".tmp";
+        const std::string outside = folder.Path() + "other.txt";
+        std::ofstream(outside, std::ios::binary) << "keep me";
+        c.make(temporary, outside);
+        std::mt19937 random(12);
+        ASSERT_TRUE(WriteSaveData(Played(), folder.Data(), random));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+        EXPECT_EQ(ReadFile(outside), "keep me");
+        Catalogue read = Defaults();
+        LoadSaveData(read, folder.Data());
+        ExpectSameRecords(read, Played());
+    }
 }
 
 TEST(SaveFile, ExistenceProbe) {

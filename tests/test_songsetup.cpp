@@ -2,6 +2,7 @@
 // the play loop.
 #include <gtest/gtest.h>
 
+#include "CraftedPictures.h"
 #include "PlaySupport.h"
 #include "platform/Pictures.h"
 #include "play/ChipSheets.h"
@@ -149,6 +150,38 @@ TEST(SongSetup, BrokenPictureShowsTheErrorAndTheSongPlays) {
     EXPECT_EQ(bench.platform.frames.size(), 4u);
 }
 
+// Pictures that declare a huge size: the general loader's error says why, the PNG loader
+// gives nothing, and the song plays on black with the built-in note.
+TEST(SongSetup, HugePicturesAreRefusedAndTheSongPlays) {
+    for (const bool png : {false, true}) {
+        SetUpBench bench;
+        bench.Header().BackgroundImage = png ? "huge.png" : "huge.bmp";
+        bench.Header().ObjectImage = png ? "huge.png" : "huge.gif";
+        bench.folder.WriteData("huge.png", crafted::PngHeader(30000, 30000));
+        bench.folder.WriteData("huge.bmp", crafted::Bmp(30000, 30000));
+        bench.folder.WriteData("huge.gif", crafted::Gif(30000, 30000, 4));
+        ASSERT_TRUE(bench.Run());
+        EXPECT_EQ(bench.game.PicBG.At(5, 5), Colour::Black);
+        // An empty PNG note picture blanks the note white; a refused other one leaves the
+        // built-in note.
+        if (png)
+            EXPECT_EQ(bench.game.PicChip.At(16, 16), Colour::White);
+        else
+            EXPECT_TRUE(CellEquals(bench.game.PicChip, bench.game.PicChip0, 0));
+        EXPECT_FALSE(bench.platform.frames.empty()) << "the song plays";
+        const auto& messages = bench.platform.Messages();
+        if (png) {
+            EXPECT_TRUE(messages.empty());
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 2u);
+        for (const auto& m : messages) {
+            EXPECT_NE(m.text.find("declares 30000 x 30000 pixels"), std::string::npos) << m.text;
+            EXPECT_EQ(m.title, "エラー481");
+        }
+    }
+}
+
 TEST(SongSetup, NotePictureGivesItsTopLeftCornerUntilTheNextSong) {
     SetUpBench bench;
     bench.Header().ObjectImage = "note.png";
@@ -198,6 +231,16 @@ TEST(SongSetup, MusicByTheLastThreeLetters) {
             }
         }
         EXPECT_EQ(musicCommands, command.empty() ? 0 : 1) << c.name;
+        // The music was made ready as the ready wait began, to start when it ends.
+        const auto& prepared = bench.platform.Prepared();
+        if (c.pathReachesPlatform) {
+            ASSERT_EQ(prepared.size(), 1u) << c.name;
+            EXPECT_EQ(prepared[0].path, bench.folder.Data() + c.name);
+            EXPECT_EQ(prepared[0].startTick, bench.platform.captionTick) << c.name;
+            EXPECT_EQ(prepared[0].tick + 2500, prepared[0].startTick) << c.name;
+        } else {
+            EXPECT_TRUE(prepared.empty()) << c.name;
+        }
         const bool mp3Played = !bench.platform.SoundsOf("mp3-play").empty();
         EXPECT_EQ(mp3Played, std::string(c.name) == "song.MP3") << c.name;
         EXPECT_EQ(started, std::string(c.name) != "/tmp/song.mp3") << c.name;
@@ -216,6 +259,23 @@ TEST(SongSetup, Mp3IsPlayedAtFullVolumeAndTheClockStartsWithIt) {
     EXPECT_EQ(volume[0].argument, "100,100");
     // The first step falls due one interval after the music started.
     EXPECT_EQ(bench.platform.Frame(1)->tick, play[0].tick + 125);
+}
+
+TEST(SongSetup, TheClockStartsWhenTheMusicBeganToSound) {
+    const struct {
+        const char* music;
+        bool anchored;
+    } cases[] = {{"song.mid", true}, {"song.mp3", true}, {"song.wav", false}};
+    for (const auto& c : cases) {
+        SetUpBench bench;
+        bench.Header().MusicFile = c.music;
+        bench.folder.WriteData("song.mp3", "mp3 data");
+        // The music started at the very end of the wait, 3 ms before the loop went on.
+        bench.platform.musicStart = [&] { return bench.platform.captionTick - 3; };
+        ASSERT_TRUE(bench.Run());
+        EXPECT_EQ(bench.platform.musicStartQueries, c.anchored ? 1 : 0) << c.music;
+        EXPECT_EQ(bench.platform.Frame(1)->tick, bench.platform.captionTick + 125 - (c.anchored ? 3 : 0)) << c.music;
+    }
 }
 
 TEST(SongSetup, FailedMp3OpenReportsAndDoesNotPlay) {

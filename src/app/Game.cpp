@@ -4,8 +4,10 @@
 
 #include "play/ChipSheets.h"
 
-Game::Game(Platform& platform, std::string appPath)
-    : io(platform, std::move(appPath)),
+Game::Game(Platform& platform, const GameFolders& folders)
+    : io(platform, folders),
       PicChip0(BuiltInChipSheet()),
       PicChipMask(BuiltInMaskSheet()),
       random(static_cast<std::mt19937::result_type>(std::chrono::system_clock::now().time_since_epoch().count())) {}
+
+Game::Game(Platform& platform, const std::string& appPath) : Game(platform, PortableFolders(appPath)) {}

@@ -29,12 +29,20 @@ namespace {
 
 }  // namespace
 
-int RunProgram(Platform& platform, const std::string& appPath) {
-    Game game(platform, appPath);
+int RunProgram(Platform& platform, const GameFolders& folders) {
+    Game game(platform, folders);
+    return RunProgram(game);
+}
+
+int RunProgram(Game& game) {
     try {
         StartUp(game);
         RunMenuLoop(game);
     } catch (const ProgramEnd& end) {
         return end.exitCode;
     }
+}
+
+int RunProgram(Platform& platform, const std::string& appPath) {
+    return RunProgram(platform, PortableFolders(appPath));
 }

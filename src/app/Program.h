@@ -2,8 +2,15 @@
 
 #include <string>
 
-class Platform;
+#include "platform/GameFolders.h"
 
-// Runs the game on this platform with this application folder, from start-up to the
-// end of the program; returns the exit code.
+class Platform;
+struct Game;
+
+// Runs the game on this platform with these folders, from start-up to the end of the
+// program; returns the exit code.
+int RunProgram(Platform& platform, const GameFolders& folders);
+// The same for the portable folder at `appPath`, records beside the data.
 int RunProgram(Platform& platform, const std::string& appPath);
+// The same on a game made by the caller, who can then watch its state as it runs.
+int RunProgram(Game& game);

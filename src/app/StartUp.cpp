@@ -5,15 +5,28 @@
 
 namespace {
 
-// Writes the records. When that fails the old save file is still intact (the writer
-// replaces it atomically), and the player is told where the records could not go.
-// Returns the program's exit code.
+// Writes the records, making the player's records folder on the first save (the data
+// folder is the game's own and is never made here). When that fails the old save file is
+// still intact (the writer replaces it atomically), and the player is told where the
+// records could not go. Returns the program's exit code.
 int SaveRecords(Game& game) {
-    if (WriteSaveData(game.catalogue, game.DataPath, game.random)) return 0;
-    game.io.platform.ShowMessage("The records could not be saved to " + game.DataPath + SaveFileName +
-                                     ".\rThe previous save file, if any, was left as it was.",
-                                 MessageIcon::Warning, "");
+    const std::string& folder = game.io.SavePath;
+    const bool ready = !folder.empty() && (folder == game.DataPath || MakeFolders(folder));
+    if (ready && WriteSaveData(game.catalogue, folder, game.random)) return 0;
+    const std::string where = folder.empty() ? "the player's folder (HOME is not set)" : folder + SaveFileName;
+    game.io.platform.ShowMessage(
+        "The records could not be saved to " + where + ".\rThe previous save file, if any, was left as it was.",
+        MessageIcon::Warning, "");
     return 1;
+}
+
+// The folder whose save file start-up reads: the save folder, or, until a save file is
+// written there, the data folder, where a portable folder kept its records before it became
+// read-only. Empty when neither holds one.
+std::string SavedRecordsFolder(const Game& game) {
+    for (const std::string& folder : {game.io.SavePath, game.DataPath})
+        if (!folder.empty() && SaveFileExists(folder + SaveFileName)) return folder;
+    return "";
 }
 
 }  // namespace
@@ -24,7 +37,8 @@ void StartUp(Game& game) {
     game.io.platform.Mp3Init();
     InitSongTable(game.catalogue);
     InitRanking(game.catalogue);
-    if (SaveFileExists(game.DataPath + SaveFileName)) LoadSaveData(game.catalogue, game.DataPath);
+    const std::string records = SavedRecordsFolder(game);
+    if (!records.empty()) LoadSaveData(game.catalogue, records);
     game.io.onClose = [&game] { CloseWindow(game); };
 }
 

@@ -12,7 +12,7 @@ int main() {
     if (SdlPlatform::AnotherInstanceRunning(appPath)) return 0;
     try {
         SdlPlatform platform(CaptionText, ProductTitle);
-        return RunProgram(platform, appPath);
+        return RunProgram(platform, LocateGameFolders(appPath, CurrentPlayerEnvironment()));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Vell Quillonde 2nd Volume cannot run: %s\n", error.what());
         return 1;

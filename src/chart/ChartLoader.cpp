@@ -1,15 +1,13 @@
 #include "chart/ChartLoader.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
-#include <system_error>
 
 #include "Game.h"
 #include "chart/ChartScrambler.h"
 #include "chart/FieldReader.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -34,65 +32,45 @@ bool StaysInDataFolder(const std::string& name) {
     return true;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return content;
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-    out.close();
-    return !out.fail();
-}
-
-// Writes a scrambled chart's text to the temporary file and reads it back, as the chart
-// text for the rest of the load; the file is deleted again whatever happens.
-std::optional<std::string> PassThroughTemporaryFile(const std::string& dataPath, const std::string& text) {
-    const std::string tempPath = dataPath + ChartTempFileName;
-    std::optional<std::string> readBack;
-    if (WriteWholeFile(tempPath, text + "\r\n")) readBack = ReadWholeFile(tempPath);
-    std::error_code ignored;
-    std::filesystem::remove(tempPath, ignored);
-    return readBack;
-}
-
 // The chart text of `name`: the file itself, or for a ".sdx" name its descrambled line.
-ChartFault ReadChartText(const std::string& dataPath, const std::string& name, std::string& text) {
+// Everything happens in memory: nothing is written while a chart loads.
+ChartFault ReadChartText(const std::string& dataPath, const std::string& name, std::string& text,
+                         ChartEncoding& encoding) {
     const std::string lastFour = LastFour(name);
     if (lastFour != ScrambledExtension && LowerAscii(lastFour) == ScrambledExtension)
         return ChartFault::MixedCaseExtension;
     if (!StaysInDataFolder(name)) return ChartFault::CannotOpen;
 
-    std::optional<std::string> content = ReadWholeFile(dataPath + name);
-    if (!content) return ChartFault::CannotOpen;
-    if (lastFour != ScrambledExtension) {
-        text = std::move(*content);
+    const bool scrambled = lastFour == ScrambledExtension;
+    const std::optional<FileHead> file =
+        ReadFileHead(dataPath + name, scrambled ? MaxScrambledChartBytes : MaxPlainChartBytes);
+    if (!file) return ChartFault::CannotOpen;
+    if (file->cut) return ChartFault::TooLarge;
+    if (!scrambled) {
+        text = PlainChartText(file->bytes, encoding);
         return ChartFault::None;
     }
 
-    const std::string line = FieldReader(*content).Next();
+    const std::string line = FieldReader(file->bytes).Next();
     if (line.empty()) return ChartFault::EmptyScrambledFile;
     DescrambledChart plain = DescrambleChart(line);
     if (!plain.checksumMatches) return ChartFault::ChecksumMismatch;
     if (plain.text.empty()) return ChartFault::EmptyDecodedText;
-    std::optional<std::string> readBack = PassThroughTemporaryFile(dataPath, plain.text);
-    if (!readBack) return ChartFault::TemporaryFile;
-    text = std::move(*readBack);
+    // Read as a file holding the text and one line end, as the chart was written.
+    text = std::move(plain.text) + "\r\n";
+    encoding = ChartEncoding::ShiftJis;
     return ChartFault::None;
 }
 
 }  // namespace
 
-ChartFault ReadChartFile(const std::string& dataPath, const std::string& name, LoadedChart& chart) {
+ChartFault ReadChartFile(const std::string& dataPath, const std::string& name, LoadedChart& chart,
+                         ChartEncoding* encoding) {
     auto loaded = std::make_unique<LoadedChart>();
     std::string text;
-    ChartFault fault = ReadChartText(dataPath, name, text);
+    ChartEncoding readAs = ChartEncoding::Utf8;
+    ChartFault fault = ReadChartText(dataPath, name, text, readAs);
+    if (encoding) *encoding = readAs;
     if (fault == ChartFault::None) fault = ParseChartText(text, *loaded);
     if (fault != ChartFault::None) {
         chart.ChartName.clear();

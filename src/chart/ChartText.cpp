@@ -2,7 +2,47 @@
 
 #include <optional>
 
+#include "chart/ChartScrambler.h"
 #include "chart/FieldReader.h"
+
+const char* ChartEncodingName(ChartEncoding encoding) {
+    return encoding == ChartEncoding::Utf8 ? "UTF-8" : "Shift-JIS (code page 932)";
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    for (size_t pos = 0; pos < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[pos]);
+        size_t length;
+        unsigned min;  // the smallest code point that needs this many bytes
+        uint32_t value;
+        if (lead < 0x80) {
+            ++pos;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, min = 0x80, value = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, min = 0x800, value = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, min = 0x10000, value = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (pos + length > bytes.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            const auto trail = static_cast<unsigned char>(bytes[pos + k]);
+            if ((trail & 0xC0) != 0x80) return false;
+            value = (value << 6) | (trail & 0x3F);
+        }
+        if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+        pos += length;
+    }
+    return true;
+}
+
+std::string PlainChartText(std::string_view bytes, ChartEncoding& encoding) {
+    encoding = IsValidUtf8(bytes) ? ChartEncoding::Utf8 : ChartEncoding::ShiftJis;
+    return encoding == ChartEncoding::Utf8 ? std::string(bytes) : DecodeShiftJis(bytes);
+}
 
 std::string ChartFaultMessage(ChartFault fault, const std::string& name) {
     const std::string file = "The chart file \"" + name + "\"";
@@ -13,8 +53,7 @@ std::string ChartFaultMessage(ChartFault fault, const std::string& name) {
         case ChartFault::CannotOpen: return file + " could not be opened.";
         case ChartFault::MixedCaseExtension: return file + " must end in \".sdx\" written in lower case.";
         case ChartFault::EmptyScrambledFile: return file + " is empty or begins with an empty line.";
-        case ChartFault::TemporaryFile:
-            return file + " could not be read because the temporary file \"sdata.dat\" could not be written.";
+        case ChartFault::TooLarge: return file + " is too large to be a chart.";
         case ChartFault::FewerThanFiveFields: return file + " has fewer than the five header fields.";
         case ChartFault::TempoCutOff: return file + " ends with a tempo entry that has no tempo.";
         case ChartFault::NumberOutOfRange: return file + " holds a number outside -32768..32767.";

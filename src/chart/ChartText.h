@@ -14,7 +14,7 @@ enum class ChartFault {
     EmptyScrambledFile,
     ChecksumMismatch,
     EmptyDecodedText,  // refused without a message
-    TemporaryFile,
+    TooLarge,
     FewerThanFiveFields,
     TempoCutOff,
     NumberOutOfRange,
@@ -23,6 +23,18 @@ enum class ChartFault {
     TempoNotPositive,  // any stored entry: the step clock divides by the tempo
     NoNotes,
 };
+
+// How the bytes of a chart's text were read. Plain text is UTF-8 when its bytes are valid
+// UTF-8 and Shift-JIS (code page 932) otherwise; a scrambled chart is always Shift-JIS.
+enum class ChartEncoding { Utf8, ShiftJis };
+const char* ChartEncodingName(ChartEncoding encoding);
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above
+// U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+// The plain chart file's bytes as UTF-8 text: themselves when they are valid UTF-8,
+// otherwise decoded from Shift-JIS. `encoding` tells which.
+std::string PlainChartText(std::string_view bytes, ChartEncoding& encoding);
 
 // The message box text for a refused chart `name`; empty for a fault shown without one.
 std::string ChartFaultMessage(ChartFault fault, const std::string& name);

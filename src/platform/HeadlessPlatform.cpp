@@ -130,6 +130,7 @@ void HeadlessPlatform::SetCaption(const std::string& text) {
 void HeadlessPlatform::Present(const Surface& window) {
     lastFrame_ = window;
     ++presentCount_;
+    if (presentCost_ > 0) AdvanceTo(now_ + static_cast<uint32_t>(presentCost_));
 }
 
 void HeadlessPlatform::ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) {
@@ -179,4 +180,7 @@ void HeadlessPlatform::Mp3Stop() {
 }
 void HeadlessPlatform::Mp3Free() {
     Record("mp3-free");
+}
+void HeadlessPlatform::PrepareMusic(const std::string& path, uint32_t startTick) {
+    prepared_.push_back({now_, path, startTick});
 }

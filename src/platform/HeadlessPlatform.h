@@ -29,6 +29,11 @@ public:
         MessageIcon icon;
         std::string title;
     };
+    struct PreparedMusic {
+        uint32_t tick;  // when it was asked for
+        std::string path;
+        uint32_t startTick;  // when it is to start
+    };
     struct Sound {
         uint32_t tick;
         std::string command;  // "effect", "midi", "midi-stop", "mp3-open", "mp3-play", "mp3-volume", "mp3-stop", ...
@@ -52,12 +57,17 @@ public:
     void SetTimeLimit(uint32_t at) { timeLimit_ = at; }
     // The next Mp3Open calls fail with this error number.
     void FailMp3Open(int errorNumber) { mp3FailError_ = errorNumber; }
+    // Each Present moves the virtual clock on by this many milliseconds, as showing a
+    // frame takes time in a real window (0 by default).
+    void SetPresentCost(int ms) { presentCost_ = ms; }
 
     // --- What happened ------------------------------------------------------
     uint32_t Now() const { return now_; }
     const std::vector<Message>& Messages() const { return messages_; }
     const std::vector<Sound>& Sounds() const { return sounds_; }
     std::vector<Sound> SoundsOf(const std::string& command) const;
+    // Music made ready ahead (kept apart from Sounds: it makes no sound by itself here).
+    const std::vector<PreparedMusic>& Prepared() const { return prepared_; }
     const std::vector<std::string>& Captions() const { return captions_; }
     const std::string& Caption() const { return caption_; }
     // The last surface handed to Present, and how many times it was called.
@@ -84,6 +94,7 @@ public:
     void Mp3SetVolume(int left, int right) override;
     void Mp3Stop() override;
     void Mp3Free() override;
+    void PrepareMusic(const std::string& path, uint32_t startTick) override;
 
 private:
     struct KeyEvent {
@@ -112,8 +123,10 @@ private:
     int mp3LastError_ = 0;
     std::vector<Message> messages_;
     std::vector<Sound> sounds_;
+    std::vector<PreparedMusic> prepared_;
     std::vector<std::string> captions_;
     std::string caption_;
     Surface lastFrame_;
     int presentCount_ = 0;
+    int presentCost_ = 0;
 };

@@ -9,9 +9,10 @@ namespace {
 constexpr int KeyWaitNap = 20;
 }  // namespace
 
-Io::Io(Platform& p, std::string appPath) : platform(p), AppPath(AppPathOf(std::move(appPath))) {
-    DataPath = AppPath + "data/";
-}
+Io::Io(Platform& p, const GameFolders& folders)
+    : platform(p), AppPath(AppPathOf(folders.AppPath)), DataPath(AppPath + "data/"), SavePath(folders.SavePath) {}
+
+Io::Io(Platform& p, const std::string& appPath) : Io(p, PortableFolders(appPath)) {}
 
 void Io::Pump() {
     if (window.Dirty()) {
@@ -40,8 +41,10 @@ void PlayEffect(Io& io, const std::string& name) {
 void WaitMs(Io& io, int ms) {
     const uint32_t t0 = io.TickCount();
     for (;;) {
-        const int32_t elapsed = TickDiff(io.TickCount(), t0);
         io.Pump();
+        // Read after the pump: showing the window takes time in a real window, and that
+        // time belongs to the wait, not on top of it.
+        const int32_t elapsed = TickDiff(io.TickCount(), t0);
         if (elapsed >= ms) return;
         io.platform.Idle(ms - elapsed);
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/GameFolders.h"
 #include "platform/Platform.h"
 #include "platform/Surface.h"
 #include "platform/Text.h"
@@ -18,13 +19,16 @@ enum Key : int { KeyZ = 0, KeyX = 1, KeyC = 2, KeyV = 3, KeyB = 4 };
 inline constexpr std::string_view LaneKeys = "ZXCVB";
 
 struct Io {
-    Io(Platform& platform, std::string appPath);
+    Io(Platform& platform, const GameFolders& folders);
+    // The portable folder at `appPath`, records beside the data.
+    Io(Platform& platform, const std::string& appPath);
 
     Platform& platform;
     Surface window{WindowSize, WindowSize};
     TextPainter text;
-    std::string AppPath;   // the executable's folder, one trailing separator
+    std::string AppPath;   // the folder of data/ and wav/, one trailing separator
     std::string DataPath;  // AppPath + "data/"
+    std::string SavePath;  // the save file's folder (see GameFolders.h)
     // Runs when the window's close box is used; it ends the program by throwing
     // ProgramEnd. Without one, ProgramEnd is thrown directly.
     std::function<void()> onClose;
@@ -43,7 +47,8 @@ void PrintText(Io& io, int x, int y, std::string_view text, int points, Rgb colo
 // Plays a sound effect named relative to the executable's folder ("wav/01.wav").
 void PlayEffect(Io& io, const std::string& name);
 
-// Waits at least ms milliseconds, pumping events; always pumps at least once.
+// Waits until ms milliseconds have passed since the call, pumping events (and showing the
+// window) on the way; always pumps at least once.
 void WaitMs(Io& io, int ms);
 // Waits until every one of these lane keys is up, pumping events between polls.
 void WaitKeysUp(Io& io, std::initializer_list<int> lanes);

@@ -3,7 +3,11 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <cstdio>
+
 #include "platform/Files.h"
+#include "platform/GifPicture.h"
+#include "platform/PictureHeader.h"
 
 namespace {
 
@@ -27,39 +31,94 @@ Surface FromSdl(SDL_Surface* picture) {
 constexpr int FileNotFound = 53;
 constexpr int InvalidPicture = 481;
 
+SDL_Surface* DecodeAs(SDL_RWops* rw, PictureFormat format) {
+    switch (format) {
+        case PictureFormat::Png: return IMG_LoadPNG_RW(rw);
+        case PictureFormat::Bmp: return IMG_LoadBMP_RW(rw);
+        case PictureFormat::Jpeg: return IMG_LoadJPG_RW(rw);
+        case PictureFormat::Ico: return IMG_LoadICO_RW(rw);
+        case PictureFormat::Cur: return IMG_LoadCUR_RW(rw);
+        case PictureFormat::Gif:  // decoded by DecodeGif
+    case PictureFormat::Unknown: break;
+    }
+    return nullptr;
+}
+
+struct Decoded {
+    Surface picture;
+    std::string failure;  // why there is no picture
+};
+
+// The header is read first and decides everything: a picture it refuses is never handed
+// to a decoder, and the decoder used is the one for the format the header was read as
+// (GIF by the game's own decoder, see GifPicture.h; the others by SDL2_image).
+// `rw` holds the same bytes as `bytes` and is not closed here.
+Decoded Decode(PictureBytes& bytes, SDL_RWops* rw, bool pngOnly) {
+    const PictureHeader header = ReadPictureHeader(bytes);
+    if (pngOnly && header.format != PictureFormat::Png) return {{}, "not a PNG file"};
+    if (std::string refusal = PictureRefusal(header); !refusal.empty()) return {{}, refusal};
+    if (header.format == PictureFormat::Gif) {
+        std::string failure;
+        Surface picture = DecodeGif(bytes, failure);
+        return {std::move(picture), failure};
+    }
+    if (SDL_RWseek(rw, 0, RW_SEEK_SET) != 0) return {{}, SDL_GetError()};
+    SDL_Surface* picture = DecodeAs(rw, header.format);
+    if (!picture) return {{}, IMG_GetError()};
+    Surface out = FromSdl(picture);
+    SDL_FreeSurface(picture);
+    if (out.Empty()) return {{}, "it could not be converted to the game's pixels"};
+    return {std::move(out), ""};
+}
+
+Decoded DecodeFile(const std::string& path, bool pngOnly) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return {{}, "it cannot be opened"};
+    FilePictureBytes bytes(file);
+    SDL_RWops* rw = SDL_RWFromFP(file, SDL_TRUE);
+    if (!rw) {
+        std::fclose(file);
+        return {{}, SDL_GetError()};
+    }
+    Decoded decoded = Decode(bytes, rw, pngOnly);
+    SDL_RWclose(rw);
+    return decoded;
+}
+
+Decoded DecodeMemory(const void* data, size_t size, bool pngOnly) {
+    if (size > static_cast<size_t>(INT32_MAX)) return {{}, "it is too large"};
+    MemoryPictureBytes bytes(data, size);
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    if (!rw) return {{}, SDL_GetError()};
+    Decoded decoded = Decode(bytes, rw, pngOnly);
+    SDL_RWclose(rw);
+    return decoded;
+}
+
+Surface PictureOrThrow(Decoded decoded, const std::string& name) {
+    if (!decoded.failure.empty())
+        throw PictureError(InvalidPicture, "Invalid picture: " + name + " (" + decoded.failure + ")");
+    return std::move(decoded.picture);
+}
+
 }  // namespace
 
 Surface LoadPng(const std::string& path) {
     if (!IsRegularFile(path)) return {};
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-    if (!file) return {};
-    SDL_Surface* picture = IMG_isPNG(file) ? IMG_LoadPNG_RW(file) : nullptr;
-    SDL_RWclose(file);
-    if (!picture) return {};
-    Surface out = FromSdl(picture);
-    SDL_FreeSurface(picture);
-    return out;
+    return DecodeFile(path, true).picture;
 }
 
 Surface LoadPngFromMemory(const void* data, size_t size) {
-    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-    if (!rw) return {};
-    SDL_Surface* picture = IMG_isPNG(rw) ? IMG_LoadPNG_RW(rw) : nullptr;
-    SDL_RWclose(rw);
-    if (!picture) return {};
-    Surface out = FromSdl(picture);
-    SDL_FreeSurface(picture);
-    return out;
+    return DecodeMemory(data, size, true).picture;
 }
 
 Surface LoadPicture(const std::string& path) {
     if (!IsRegularFile(path)) throw PictureError(FileNotFound, "File not found: " + path);
-    SDL_Surface* picture = IMG_Load(path.c_str());
-    if (!picture) throw PictureError(InvalidPicture, "Invalid picture: " + path + " (" + IMG_GetError() + ")");
-    Surface out = FromSdl(picture);
-    SDL_FreeSurface(picture);
-    if (out.Empty()) throw PictureError(InvalidPicture, "Invalid picture: " + path);
-    return out;
+    return PictureOrThrow(DecodeFile(path, false), path);
+}
+
+Surface LoadPictureFromMemory(const void* data, size_t size) {
+    return PictureOrThrow(DecodeMemory(data, size, false), "(in memory)");
 }
 
 bool SavePng(const Surface& surface, const std::string& path) {

@@ -50,6 +50,21 @@ public:
     virtual void Mp3SetVolume(int left, int right) = 0;
     virtual void Mp3Stop() = 0;
     virtual void Mp3Free() = 0;
+
+    // Music made ready while the game waits: the MIDI or MP3 file (by its name's ending)
+    // is opened and decoded (in the background, or before it returns) and starts by
+    // itself at `startTick`. PlayMidi, or
+    // Mp3Open and Mp3Play, for the same file afterwards find it ready, and an MP3 that
+    // cannot be opened reports its error from Mp3Open as ever. Without such support it
+    // does nothing and the music starts when asked.
+    virtual void PrepareMusic(const std::string& path, uint32_t startTick) {
+        (void)path;
+        (void)startTick;
+    }
+    // The tick at which the music just started by PlayMidi or Mp3Play began to sound (its
+    // first samples handed to the sound device), for the step clock to start with it.
+    // Without music, or without a sound device, the current tick.
+    virtual uint32_t MusicStartTick() { return TickCount(); }
 };
 
 // Difference of two tick counts, correct across a wrap of the 32-bit counter.

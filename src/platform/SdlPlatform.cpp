@@ -6,28 +6,70 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
 
+#include "platform/KeyMap.h"
+#include "platform/MessageBox.h"
 #include "platform/SdlSound.h"
-#include "platform/Surface.h"
+#include "platform/Text.h"
 
 namespace {
 
-constexpr int DrawSize = 320;
-constexpr int EscapeIndex = 5;
+constexpr int DrawSize = SdlPlatform::DrawSize;
+constexpr int EscapeIndex = GameKeyEscape;
+constexpr int DecideLane = 3;  // V
 
-int KeyIndex(SDL_Scancode code) {
-    switch (code) {
-        case SDL_SCANCODE_Z: return 0;
-        case SDL_SCANCODE_X: return 1;
-        case SDL_SCANCODE_C: return 2;
-        case SDL_SCANCODE_V: return 3;
-        case SDL_SCANCODE_B: return 4;
-        case SDL_SCANCODE_ESCAPE: return EscapeIndex;
-        default: return -1;
+// "VQ_RENDERER=accelerated" draws through SDL's accelerated renderer (OpenGL where the
+// machine has it) instead of on the processor.
+bool AcceleratedWanted() {
+    const char* choice = SDL_getenv("VQ_RENDERER");
+    return choice && std::string(choice) == "accelerated";
+}
+
+// Nearest-neighbour at a whole scale, on the processor, into the window's own pixels: each
+// picture row is widened once and copied to the rows below it; black around the picture.
+void DrawScaled(const Surface& frame, SDL_Surface* target, const SDL_Rect& place, int scale) {
+    if (target->format->format != SDL_PIXELFORMAT_RGB888 && target->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        // Another pixel layout: let SDL convert (it stretches by nearest neighbour too).
+        SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(frame.Pixels()), DrawSize,
+                                                               DrawSize, 32, DrawSize * 4, SDL_PIXELFORMAT_RGB888);
+        if (!view) return;
+        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        SDL_Rect to = place;
+        SDL_BlitScaled(view, nullptr, target, &to);
+        SDL_FreeSurface(view);
+        return;
     }
+    if (place.x < 0 || place.y < 0 || place.x + place.w > target->w || place.y + place.h > target->h) return;
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    auto* pixels = static_cast<uint8_t*>(target->pixels);
+    const auto rowOf = [&](int y) {
+        return reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * target->pitch);
+    };
+    // Black above, below and beside the picture (nothing in a window of the picture's size).
+    for (int y = 0; y < target->h; ++y) {
+        uint32_t* row = rowOf(y);
+        if (y < place.y || y >= place.y + place.h) {
+            std::fill_n(row, target->w, 0u);
+        } else {
+            std::fill_n(row, place.x, 0u);
+            std::fill_n(row + place.x + place.w, target->w - place.x - place.w, 0u);
+        }
+    }
+    for (int y = 0; y < DrawSize; ++y) {
+        const uint32_t* in = frame.Pixels() + static_cast<size_t>(y) * DrawSize;
+        uint32_t* out = rowOf(place.y + y * scale) + place.x;
+        if (scale == 1) {
+            std::copy_n(in, DrawSize, out);
+        } else {
+            for (int x = 0; x < DrawSize; ++x) std::fill_n(out + x * scale, scale, in[x]);
+        }
+        for (int k = 1; k < scale; ++k) std::copy_n(out, place.w, rowOf(place.y + y * scale + k) + place.x);
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
 }
 
 // The largest whole scale at which the window fits comfortably on the display.
@@ -63,30 +105,42 @@ bool SdlPlatform::AnotherInstanceRunning(const std::string& appPath) {
 
 SdlPlatform::SdlPlatform(const std::string& caption, std::string applicationTitle)
     : applicationTitle_(std::move(applicationTitle)) {
+    const bool accelerated = AcceleratedWanted();
+    // The software path draws into the window's own pixels (shared memory with the X
+    // server), never through OpenGL: loading a software OpenGL driver on a machine without
+    // a graphics driver cost more than half of the start-up.
+    if (!accelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("Cannot open the window: ") + SDL_GetError());
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     scale_ = ChooseScale();
-    // The window is made for the accelerated renderer from the start (so that it is never
-    // destroyed and made again behind the player's back), and shown once it can be drawn.
     const int side = DrawSize * scale_;
-    window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, side, side,
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) {
-        if (window_) SDL_DestroyWindow(window_);
+    if (accelerated) {
+        // Made for the accelerated renderer from the start (so that it is never destroyed
+        // and made again behind the player's back).
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, side, side,
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+        if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (renderer_)
+            texture_ =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, DrawSize, DrawSize);
+        if (!texture_) {
+            if (renderer_) SDL_DestroyRenderer(renderer_);
+            if (window_) SDL_DestroyWindow(window_);
+            renderer_ = nullptr;
+            window_ = nullptr;
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
+    }
+    if (!window_) {
         window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, side, side,
                                    SDL_WINDOW_HIDDEN);
         if (!window_) throw std::runtime_error(std::string("Cannot open the window: ") + SDL_GetError());
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!SDL_GetWindowSurface(window_))
+            throw std::runtime_error(std::string("Cannot draw in the window: ") + SDL_GetError());
     }
-    if (!renderer_) throw std::runtime_error(std::string("Cannot draw in the window: ") + SDL_GetError());
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, DrawSize, DrawSize);
-    if (!texture_) throw std::runtime_error(std::string("Cannot draw in the window: ") + SDL_GetError());
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
     SDL_ShowWindow(window_);
+    ShowFrame(shown_);  // black until the first screen
     sound_ = std::make_unique<SdlSound>();
 }
 
@@ -108,14 +162,19 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                 closed_ = true;
-            else if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+            else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 Redraw();
             else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                 ForgetKeys();
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            const int key = KeyIndex(event.key.keysym.scancode);
+            if (event.type == SDL_KEYDOWN && !event.key.repeat && TogglesFullScreen(event.key)) {
+                ToggleFullScreen();
+                break;
+            }
+            const int key = GameKeyOf(event.key.keysym.sym, event.key.keysym.scancode);
             if (key < 0 || event.key.repeat) break;
             KeyState& state = keys_[key];
             if (event.type == SDL_KEYDOWN) {
@@ -182,23 +241,92 @@ void SdlPlatform::SetCaption(const std::string& text) {
 
 void SdlPlatform::Present(const Surface& window) {
     if (window.Width() != DrawSize || window.Height() != DrawSize) return;
-    SDL_UpdateTexture(texture_, nullptr, window.Pixels(), DrawSize * 4);
+    std::copy_n(window.Pixels(), DrawSize * DrawSize, shown_.MutablePixels());
+    ShowFrame(shown_);
+}
+
+void SdlPlatform::ShowFrame(const Surface& frame) {
+    onScreen_ = &frame;
+    if (texture_) SDL_UpdateTexture(texture_, nullptr, frame.Pixels(), DrawSize * 4);
     Redraw();
 }
 
+// The picture at the largest whole scale that fits the window, centred on black: the
+// window's own size in a window, the display's in full screen.
 void SdlPlatform::Redraw() {
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    int w = 0, h = 0;
+    if (renderer_)
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    else
+        SDL_GetWindowSize(window_, &w, &h);
+    const int scale = std::max(1, std::min(w, h) / DrawSize);
+    const SDL_Rect place{(w - DrawSize * scale) / 2, (h - DrawSize * scale) / 2, DrawSize * scale, DrawSize * scale};
+    if (renderer_) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &place);
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (!target || !onScreen_) return;
+    DrawScaled(*onScreen_, target, place, scale);
+    SDL_UpdateWindowSurface(window_);
+}
+
+bool SdlPlatform::TogglesFullScreen(const SDL_KeyboardEvent& key) const {
+    const SDL_Keycode code = key.keysym.sym;
+    return code == SDLK_F11 || ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT));
+}
+
+void SdlPlatform::ToggleFullScreen() {
+    const bool wanted = !fullScreen_;
+    if (SDL_SetWindowFullscreen(window_, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    fullScreen_ = wanted;
+    SDL_ShowCursor(wanted ? SDL_DISABLE : SDL_ENABLE);
+    Redraw();
 }
 
 void SdlPlatform::ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) {
+    const std::string& boxTitle = title.empty() ? applicationTitle_ : title;
     std::string body = text;
-    std::replace(body.begin(), body.end(), '\r', '\n');
+    for (size_t cr = body.find('\r'); cr != std::string::npos; cr = body.find('\r', cr))
+        body.replace(cr, body.compare(cr, 2, "\r\n") == 0 ? 2 : 1, "\n");
+    // Also on standard error, so that a message is never lost, whatever the desktop.
+    std::fprintf(stderr, "%s: %s\n", boxTitle.c_str(), body.c_str());
+    std::fflush(stderr);
+    // In full screen a separate box could open behind the game: the game draws its own.
     const Uint32 flags = icon == MessageIcon::Warning ? SDL_MESSAGEBOX_WARNING : 0;
-    SDL_ShowSimpleMessageBox(flags, title.empty() ? applicationTitle_.c_str() : title.c_str(), body.c_str(), window_);
+    if (fullScreen_ || SDL_ShowSimpleMessageBox(flags, boxTitle.c_str(), body.c_str(), window_) != 0)
+        ShowOwnMessageBox(body, icon, boxTitle);
     // Keys released while the box was open were never seen.
     ForgetKeys();
+}
+
+void SdlPlatform::ShowOwnMessageBox(const std::string& text, MessageIcon icon, const std::string& title) {
+    if (!boxText_) boxText_ = std::make_unique<TextPainter>();
+    Surface boxed = shown_;
+    DrawMessageBox(boxed, *boxText_, text, icon, title);
+    ShowFrame(boxed);
+    for (bool open = true; open;) {
+        SDL_Event event;
+        if (!SDL_WaitEvent(&event)) break;
+        if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+            closed_ = true;
+            open = false;
+        } else if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                                     event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+            Redraw();
+        } else if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+            const SDL_Keycode code = event.key.keysym.sym;
+            if (TogglesFullScreen(event.key))
+                ToggleFullScreen();
+            else if (code == SDLK_RETURN || code == SDLK_KP_ENTER || code == SDLK_SPACE ||
+                     GameKeyOf(code, event.key.keysym.scancode) == DecideLane)
+                open = false;
+        }
+    }
+    ShowFrame(shown_);
 }
 
 bool SdlPlatform::HasAudio() const {
@@ -239,4 +367,12 @@ void SdlPlatform::Mp3Stop() {
 
 void SdlPlatform::Mp3Free() {
     sound_->Mp3Free();
+}
+
+void SdlPlatform::PrepareMusic(const std::string& path, uint32_t startTick) {
+    sound_->PrepareMusic(path, startTick);
+}
+
+uint32_t SdlPlatform::MusicStartTick() {
+    return sound_->MusicStartTick();
 }

@@ -7,18 +7,24 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "platform/Surface.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 class SdlSound;
+class TextPainter;
 union SDL_Event;
+struct SDL_KeyboardEvent;
 
 class SdlPlatform : public Platform {
 public:
+    static constexpr int DrawSize = 320;
+
     // Opens the window (320 x 320 drawn, shown at an integer scale that fits the display)
-    // with this caption. Throws std::runtime_error when no window can be opened.
-    // `applicationTitle` titles message boxes that have no title of their own.
+    // with this caption. Alt+Enter and F11 switch between the window and full screen,
+    // where the picture is scaled by the largest whole number that fits, centred on black. Throws std::runtime_error
+    // when no window can be opened. `applicationTitle` titles message boxes that have no title of their own.
     SdlPlatform(const std::string& caption, std::string applicationTitle);
     ~SdlPlatform() override;
     SdlPlatform(const SdlPlatform&) = delete;
@@ -31,6 +37,7 @@ public:
     // The tick (SDL's clock) at which the latest press of this lane key was received.
     uint32_t LastPressTick(int lane) const { return lastPressTick_[lane]; }
     int Scale() const { return scale_; }
+    bool FullScreen() const { return fullScreen_; }
     bool HasAudio() const;
 
     uint32_t TickCount() override;
@@ -50,6 +57,8 @@ public:
     void Mp3SetVolume(int left, int right) override;
     void Mp3Stop() override;
     void Mp3Free() override;
+    void PrepareMusic(const std::string& path, uint32_t startTick) override;
+    uint32_t MusicStartTick() override;
 
 private:
     struct KeyState {
@@ -60,16 +69,27 @@ private:
     void HandleEvent(const SDL_Event& event);
     void TakeKeyEvents();
     bool QueryKey(int key);
+    // Puts `frame` on the screen; Redraw shows it again after the window changed.
+    void ShowFrame(const Surface& frame);
     void Redraw();
     void ForgetKeys();
+    bool TogglesFullScreen(const SDL_KeyboardEvent& key) const;
+    void ToggleFullScreen();
+    // The game's own box in the window, for when the system's cannot be shown. Waits,
+    // serving the window, until OK (V, Enter or Space) or the close box.
+    void ShowOwnMessageBox(const std::string& text, MessageIcon icon, const std::string& title);
 
     std::string applicationTitle_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int scale_ = 1;
+    bool fullScreen_ = false;
     bool closed_ = false;
-    std::array<KeyState, 6> keys_{};  // Z X C V B, Escape
+    Surface shown_{DrawSize, DrawSize};  // the picture last presented
+    const Surface* onScreen_ = nullptr;  // what the window shows: shown_, or it with a message box
+    std::array<KeyState, 6> keys_{};     // Z X C V B, Escape
     std::array<uint32_t, 5> lastPressTick_{};
     std::unique_ptr<SdlSound> sound_;
+    std::unique_ptr<TextPainter> boxText_;
 };

@@ -2,16 +2,24 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <fluidsynth.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "platform/Files.h"
+#include "platform/Platform.h"
 
 namespace {
 
 constexpr int EffectChannel = 0;
-constexpr int Mp3Channel = 1;
 // A small buffer keeps the music within a few milliseconds of the step clock.
 constexpr int AudioFrames = 512;
 
@@ -24,19 +32,80 @@ constexpr int Mp3CannotDecode = 2;
 constexpr const char* SoundFonts[] = {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
                                       "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf3/default-GM.sf3"};
 
+// SDL2_mixer's own MIDI player sets its synthesizer's gain from the music volume, 1.2 at
+// full volume; the game's music always plays at full volume.
+const float MidiGain = static_cast<float>(MIX_MAX_VOLUME * 1.2 / MIX_MAX_VOLUME);
+
+// How long MusicStartTick waits for the sound device to take the music's first samples.
+constexpr auto StartWaitLimit = std::chrono::milliseconds(200);
+
+// Giving a piece's synthesizer its soundfonts back makes fluidsynth look for every
+// channel's instrument again, and warn for each that it no longer finds: noise, not news.
+thread_local bool givingFontsBack = false;
+
+void LogWarning(int level, const char* message, void* data) {
+    if (!givingFontsBack) fluid_default_log_function(level, message, data);
+}
+
+std::string LowerEnding(const std::string& path) {
+    std::string ending = path.size() <= 3 ? path : path.substr(path.size() - 3);
+    std::transform(ending.begin(), ending.end(), ending.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ending;
+}
+
 }  // namespace
+
+// The soundfonts, each read once, owned by a synthesizer that never plays.
+struct SdlSound::Fonts {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    ~Fonts() {
+        if (synth) delete_fluid_synth(synth);
+        if (settings) delete_fluid_settings(settings);
+    }
+};
+
+// One piece of music as the mixer plays it: a MIDI sequence on a synthesizer of its own
+// (so every piece starts from the same fresh state, as with SDL2_mixer's own player), or
+// an MP3 decoded whole.
+struct SdlSound::Piece {
+    uint64_t id = 0;
+    Kind kind = Midi;
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    fluid_player_t* player = nullptr;
+    std::vector<fluid_sfont_t*> sharedFonts;  // lent by Fonts; given back before the synthesizer goes
+    Mix_Chunk* chunk = nullptr;
+    uint32_t position = 0;  // bytes of the chunk already played
+    int blockFrames = 0;    // frames rendered into the piece's current buffer-long block
+    uint32_t startTick = 0;
+
+    ~Piece() {
+        if (player) delete_fluid_player(player);
+        if (synth) {
+            givingFontsBack = true;
+            for (fluid_sfont_t* font : sharedFonts) fluid_synth_remove_sfont(synth, font);
+            givingFontsBack = false;
+            delete_fluid_synth(synth);
+        }
+        if (settings) delete_fluid_settings(settings);
+        if (chunk) Mix_FreeChunk(chunk);
+    }
+};
 
 SdlSound::SdlSound() {
     // Without a sound device the game still runs, silently.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    Mix_Init(MIX_INIT_MID | MIX_INIT_MP3);
+    Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, AudioFrames) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency_, &format, &channels_);
     audio_ = true;
-    Mix_AllocateChannels(2);
-    Mix_ReserveChannels(2);
+    Mix_AllocateChannels(1);
+    Mix_ReserveChannels(1);
     if (!SDL_getenv("SDL_SOUNDFONTS")) {
         for (const char* font : SoundFonts) {
             if (IsRegularFile(font)) {
@@ -45,14 +114,39 @@ SdlSound::SdlSound() {
             }
         }
     }
+    retired_.reserve(8);
+    scratch_.resize(static_cast<size_t>(AudioFrames) * 2);
+    if (channels_ != 2) {
+        stereoToDevice_ = std::make_unique<SDL_AudioCVT>();
+        SDL_BuildAudioCVT(stereoToDevice_.get(), AUDIO_S16SYS, 2, frequency_, AUDIO_S16SYS,
+                          static_cast<Uint8>(channels_), frequency_);
+    }
+    loader_ = std::thread([this] { Work(); });
+    Mix_HookMusic(&SdlSound::MixMusic, this);
 }
 
 SdlSound::~SdlSound() {
     if (!audio_) return;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        jobs_.clear();
+        prepared_.generation = 0;
+        changed_.notify_all();
+    }
+    loader_.join();
+    Mix_HookMusic(nullptr, nullptr);
     Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    if (midi_) Mix_FreeMusic(midi_);
-    if (mp3_) Mix_FreeChunk(mp3_);
+    std::vector<std::unique_ptr<Piece>> pieces;
+    {
+        std::lock_guard lock(mutex_);
+        pieces = std::move(retired_);
+        for (auto& piece : playing_) pieces.push_back(std::move(piece));
+        for (auto& piece : next_) pieces.push_back(std::move(piece));
+    }
+    pieces.clear();
+    opened_.reset();
+    fonts_.reset();
     for (auto& [path, chunk] : effects_) Mix_FreeChunk(chunk);
     Mix_CloseAudio();
     Mix_Quit();
@@ -61,7 +155,8 @@ SdlSound::~SdlSound() {
 
 bool SdlSound::MusicPlaying() const {
     if (!audio_) return false;
-    return (midi_ && Mix_PlayingMusic()) || (mp3_ && Mix_Playing(Mp3Channel));
+    std::lock_guard lock(mutex_);
+    return playing_[Midi] || playing_[Mp3] || next_[Midi] || next_[Mp3];
 }
 
 void SdlSound::PlayEffect(const std::string& path) {
@@ -76,16 +171,20 @@ void SdlSound::PlayEffect(const std::string& path) {
     Mix_PlayChannel(EffectChannel, it->second, 0);
 }
 
+// --- Music: the game's calls ------------------------------------------------------------
+
 void SdlSound::PlayMidi(const std::string& path) {
     if (!audio_) return;
-    if (midi_) {
-        Mix_HaltMusic();
-        Mix_FreeMusic(midi_);
-        midi_ = nullptr;
+    {
+        std::unique_lock lock(mutex_);
+        // A prepared piece starts, or has started, at its own tick; one that could not
+        // be made ready gives silence, as a file that will not load.
+        if (!path.empty() && TakePrepared(lock, Midi, path) && prepared_.pieceId != 0) return;
+        Cancel(Midi);
+        awaitedId_ = 0;
     }
-    if (path.empty() || !IsRegularFile(path)) return;
-    midi_ = Mix_LoadMUS(path.c_str());
-    if (midi_) Mix_PlayMusic(midi_, 1);
+    if (path.empty()) return;
+    if (std::unique_ptr<Piece> piece = LoadMidi(path)) Start(std::move(piece), SDL_GetTicks());
 }
 
 void SdlSound::Mp3Init() {
@@ -93,38 +192,386 @@ void SdlSound::Mp3Init() {
 }
 
 bool SdlSound::Mp3Open(const std::string& path) {
+    if (audio_) {
+        std::unique_lock lock(mutex_);
+        if (TakePrepared(lock, Mp3, path)) {
+            mp3Error_ = prepared_.error;
+            if (mp3Error_ == 0) return true;
+            Cancel(Mp3);
+            return false;
+        }
+    }
     Mp3Free();
     if (!IsRegularFile(path) || access(path.c_str(), R_OK) != 0) {
         mp3Error_ = Mp3FileNotFound;
         return false;
     }
     if (!audio_) return true;  // no sound device: the song plays silently
-    mp3_ = Mix_LoadWAV(path.c_str());
-    if (!mp3_) {
-        mp3Error_ = Mp3CannotDecode;
-        return false;
-    }
     mp3Error_ = 0;
-    return true;
+    opened_ = LoadMp3(path, mp3Error_);
+    return opened_ != nullptr;
 }
 
 void SdlSound::Mp3Play() {
-    if (audio_ && mp3_) Mix_PlayChannel(Mp3Channel, mp3_, 0);
+    if (!audio_) return;
+    if (opened_) {
+        Start(std::move(opened_), SDL_GetTicks());
+    } else {
+        std::lock_guard lock(mutex_);
+        if (prepared_.kind != Mp3 || prepared_.pieceId != awaitedId_) awaitedId_ = 0;
+    }
 }
 
 void SdlSound::Mp3SetVolume(int left, int right) {
     if (!audio_) return;
     const int level = std::clamp((left + right) / 2, 0, 100);
-    Mix_Volume(Mp3Channel, MIX_MAX_VOLUME * level / 100);
+    std::lock_guard lock(mutex_);
+    mp3Volume_ = MIX_MAX_VOLUME * level / 100;
 }
 
 void SdlSound::Mp3Stop() {
-    if (audio_) Mix_HaltChannel(Mp3Channel);
+    if (!audio_) return;
+    std::lock_guard lock(mutex_);
+    Cancel(Mp3);
 }
 
 void SdlSound::Mp3Free() {
+    Mp3Stop();
+    opened_.reset();
+}
+
+void SdlSound::PrepareMusic(const std::string& path, uint32_t startTick) {
     if (!audio_) return;
-    Mix_HaltChannel(Mp3Channel);
-    if (mp3_) Mix_FreeChunk(mp3_);
-    mp3_ = nullptr;
+    const std::string ending = LowerEnding(path);
+    if (ending != "mid" && ending != "mp3") return;
+    const Kind kind = ending == "mid" ? Midi : Mp3;
+    {
+        std::lock_guard lock(mutex_);
+        if (!prepared_.taken) Cancel(prepared_.kind);
+        prepared_ = Prepared{++generation_, path, kind};
+        prepared_.taken = false;
+        jobs_.clear();
+        if (kind == Midi) {
+            jobs_.push_back({prepared_.generation, path, kind, startTick});
+            changed_.notify_all();
+            return;
+        }
+    }
+    // An MP3 is decoded here, on the caller's thread: the allocator gives the memory of the
+    // main thread's heap back when the piece is freed, where a helper thread's heap would
+    // keep some 20 MiB for later.
+    int error = 0;
+    std::unique_ptr<Piece> piece = LoadMp3(path, error);
+    std::lock_guard lock(mutex_);
+    Ready(prepared_.generation, std::move(piece), error, startTick);
+}
+
+uint32_t SdlSound::MusicStartTick() {
+    if (!audio_) return SDL_GetTicks();
+    std::unique_lock lock(mutex_);
+    if (awaitedId_ == 0) return SDL_GetTicks();
+    // Waits for the piece's start, or a little past its tick when it is due later.
+    const auto waiting = [this]() -> const Piece* {
+        for (const auto& piece : next_)
+            if (piece && piece->id == awaitedId_) return piece.get();
+        return nullptr;
+    };
+    auto deadline = std::chrono::steady_clock::now() + StartWaitLimit;
+    if (const Piece* piece = waiting()) {
+        const int32_t due = TickDiff(piece->startTick, SDL_GetTicks());
+        if (due > 0) deadline += std::chrono::milliseconds(due);
+    }
+    changed_.wait_until(lock, deadline, [&] { return awaitedStarted_ || !waiting(); });
+    const uint32_t tick = awaitedStarted_ ? awaitedTick_ : SDL_GetTicks();
+    awaitedId_ = 0;
+    awaitedStarted_ = false;
+    return tick;
+}
+
+// --- Music: bookkeeping (mutex_ held) --------------------------------------------------
+
+// Whether the latest PrepareMusic was for this file and is not taken yet: waits until it
+// is ready, takes it, and has MusicStartTick tell its start.
+bool SdlSound::TakePrepared(std::unique_lock<std::mutex>& lock, Kind kind, const std::string& path) {
+    if (prepared_.taken || prepared_.kind != kind || prepared_.path != path) return false;
+    changed_.wait(lock, [this] { return prepared_.done; });
+    prepared_.taken = true;
+    awaitedId_ = prepared_.pieceId;  // 0 when nothing could be made ready: nothing starts
+    if (awaitedId_ == 0) return true;
+    awaitedStarted_ = lastStartedId_ == awaitedId_;
+    awaitedTick_ = lastStartedTick_;
+    return true;
+}
+
+// Stops the music of this kind, and what was made ready of it.
+void SdlSound::Cancel(Kind kind) {
+    Retire(playing_[kind]);
+    Retire(next_[kind]);
+    if (!prepared_.taken && prepared_.kind == kind) {
+        prepared_.taken = true;
+        prepared_.generation = 0;
+        jobs_.clear();
+    }
+}
+
+// The prepared piece is ready (or could not be made ready): it starts at its tick.
+void SdlSound::Ready(uint64_t generation, std::unique_ptr<Piece> piece, int error, uint32_t startTick) {
+    if (generation != prepared_.generation) {
+        Retire(piece);
+        return;
+    }
+    prepared_.done = true;
+    prepared_.error = error;
+    if (piece) {
+        piece->id = ++nextPieceId_;
+        piece->startTick = startTick;
+        prepared_.pieceId = piece->id;
+        const Kind kind = piece->kind;
+        Retire(next_[kind]);
+        next_[kind] = std::move(piece);
+    }
+    changed_.notify_all();
+}
+
+// Hands a piece to the loader thread, which frees it away from the mixer's thread.
+void SdlSound::Retire(std::unique_ptr<Piece>& piece) {
+    if (!piece) return;
+    retired_.push_back(std::move(piece));
+    changed_.notify_all();
+}
+
+void SdlSound::Start(std::unique_ptr<Piece> piece, uint32_t startTick) {
+    std::lock_guard lock(mutex_);
+    piece->id = ++nextPieceId_;
+    piece->startTick = startTick;
+    awaitedId_ = piece->id;
+    awaitedStarted_ = false;
+    const Kind kind = piece->kind;
+    Retire(next_[kind]);
+    next_[kind] = std::move(piece);
+}
+
+// --- Music: loading (loader thread, or the caller's) -----------------------------------
+
+// Reads the soundfonts that SDL2_mixer would use, in its order, once.
+bool SdlSound::LoadSoundFonts() {
+    std::lock_guard lock(fontMutex_);
+    if (fontsLoaded_) return fonts_ != nullptr;
+    fontsLoaded_ = true;
+    fluid_set_log_function(FLUID_WARN, &LogWarning, nullptr);
+    auto fonts = std::make_unique<Fonts>();
+    fonts->settings = new_fluid_settings();
+    if (!fonts->settings) return false;
+    fluid_settings_setnum(fonts->settings, "synth.sample-rate", frequency_);
+    fluid_settings_setint(fonts->settings, "synth.polyphony", 1);
+    fonts->synth = new_fluid_synth(fonts->settings);
+    if (!fonts->synth) return false;
+    Mix_EachSoundFont(
+        [](const char* path, void* synth) {
+            fluid_synth_sfload(static_cast<fluid_synth_t*>(synth), path, 1);
+            return 1;
+        },
+        fonts->synth);
+    if (fluid_synth_sfcount(fonts->synth) == 0) return false;
+    fonts_ = std::move(fonts);
+    return true;
+}
+
+// A synthesizer set up as SDL2_mixer's own MIDI player sets one up (its sample rate, every
+// other setting at fluidsynth's default, the soundfonts in the same order, the gain of
+// full volume), playing the file once.
+std::unique_ptr<SdlSound::Piece> SdlSound::LoadMidi(const std::string& path) {
+    if (!IsRegularFile(path)) return nullptr;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (data.size() < 4 || std::memcmp(data.data(), "MThd", 4) != 0) return nullptr;
+    if (!LoadSoundFonts()) return nullptr;
+
+    auto piece = std::make_unique<Piece>();
+    piece->kind = Midi;
+    piece->settings = new_fluid_settings();
+    if (!piece->settings) return nullptr;
+    fluid_settings_setnum(piece->settings, "synth.sample-rate", frequency_);
+    piece->synth = new_fluid_synth(piece->settings);
+    if (!piece->synth) return nullptr;
+    for (int i = fluid_synth_sfcount(fonts_->synth) - 1; i >= 0; --i) {
+        fluid_sfont_t* font = fluid_synth_get_sfont(fonts_->synth, static_cast<unsigned>(i));
+        if (fluid_synth_add_sfont(piece->synth, font) != FLUID_FAILED) piece->sharedFonts.push_back(font);
+    }
+    fluid_synth_program_reset(piece->synth);
+    piece->player = new_fluid_player(piece->synth);
+    if (!piece->player || fluid_player_add_mem(piece->player, data.data(), data.size()) != FLUID_OK) return nullptr;
+    fluid_synth_set_gain(piece->synth, MidiGain);
+    fluid_player_set_loop(piece->player, 1);
+    fluid_player_play(piece->player);
+    return piece;
+}
+
+std::unique_ptr<SdlSound::Piece> SdlSound::LoadMp3(const std::string& path, int& error) {
+    if (!IsRegularFile(path) || access(path.c_str(), R_OK) != 0) {
+        error = Mp3FileNotFound;
+        return nullptr;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk) {
+        error = Mp3CannotDecode;
+        return nullptr;
+    }
+    auto piece = std::make_unique<Piece>();
+    piece->kind = Mp3;
+    piece->chunk = chunk;
+    return piece;
+}
+
+// Frees finished pieces, and gives the memory of a decoded MP3 back to the system at once
+// (the allocator would otherwise keep it for later, and the game would stay that large).
+void SdlSound::Free(std::vector<std::unique_ptr<Piece>>& pieces) {
+    const bool decoded = std::any_of(pieces.begin(), pieces.end(), [](const auto& piece) { return piece->chunk; });
+    pieces.clear();
+    if (decoded) malloc_trim(0);
+}
+
+// The loader thread: makes prepared pieces ready and frees finished ones.
+void SdlSound::Work() {
+    MapTicks();
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || !jobs_.empty() || !retired_.empty(); });
+        // Whatever is left is freed by the destructor, once the mixer no longer calls in.
+        if (stopping_) return;
+        // Pieces are freed with the lock released: freeing an MP3 takes the mixer's lock,
+        // which the mixer's thread holds while it waits for this one.
+        std::vector<std::unique_ptr<Piece>> finished;
+        finished.reserve(8);
+        finished.swap(retired_);
+        if (jobs_.empty()) {
+            lock.unlock();
+            Free(finished);
+            lock.lock();
+            continue;
+        }
+        const Job job = jobs_.front();
+        jobs_.pop_front();
+        lock.unlock();
+        Free(finished);
+        int error = 0;
+        std::unique_ptr<Piece> piece = job.kind == Midi ? LoadMidi(job.path) : LoadMp3(job.path, error);
+        lock.lock();
+        if (job.generation != prepared_.generation) {
+            lock.unlock();
+            piece.reset();
+            lock.lock();
+            continue;
+        }
+        Ready(job.generation, std::move(piece), error, job.startTick);
+    }
+}
+
+// --- Music: the mixer's thread ----------------------------------------------------------
+
+// SDL's tick count and its performance counter read the same monotonic clock: one tick's
+// beginning on the counter places any moment within its tick. Found once, by watching the
+// tick change (at most a millisecond, on the loader thread).
+void SdlSound::MapTicks() {
+    const uint32_t first = SDL_GetTicks();
+    uint64_t counter = 0;
+    uint32_t tick = first;
+    while (tick == first) {
+        counter = SDL_GetPerformanceCounter();
+        tick = SDL_GetTicks();
+    }
+    mapTick_ = tick;
+    mapCounter_ = counter;
+    tickMapped_.store(true, std::memory_order_release);
+}
+
+// How much of the tick `now` has gone by, 0 up to 1 (0 until the ticks are mapped).
+double SdlSound::TickFraction(uint32_t now) const {
+    if (!tickMapped_.load(std::memory_order_acquire)) return 0;
+    const double sinceMap = static_cast<double>(SDL_GetPerformanceCounter() - mapCounter_) * 1000.0 /
+                            static_cast<double>(SDL_GetPerformanceFrequency());
+    return std::clamp(sinceMap - static_cast<double>(TickDiff(now, mapTick_)), 0.0, 0.999);
+}
+
+void SdlSound::MixMusic(void* self, uint8_t* stream, int len) {
+    static_cast<SdlSound*>(self)->Mix(stream, len);
+}
+
+// Fills one buffer for the sound device (already silent): MIDI first, then MP3 mixed
+// over it, as SDL2_mixer mixes its music and then its channels. A piece due within this
+// buffer starts at its own sample.
+void SdlSound::Mix(uint8_t* stream, int len) {
+    const uint32_t now = SDL_GetTicks();
+    const double fraction = TickFraction(now);
+    const int frameBytes = 2 * channels_;
+    const int frames = len / frameBytes;
+    std::lock_guard lock(mutex_);
+    for (const Kind kind : {Midi, Mp3}) {
+        int offset = 0;
+        if (next_[kind]) {
+            // A piece that is due already starts at the next whole tick, so that it sounds
+            // from exactly the tick it reports.
+            const bool late = TickDiff(next_[kind]->startTick, now) <= 0;
+            const uint32_t start = late ? now + (fraction > 0 ? 1 : 0) : next_[kind]->startTick;
+            const double dueMs = TickDiff(start, now) - fraction;
+            const auto dueFrames = static_cast<int64_t>(std::llround(std::max(dueMs, 0.0) * frequency_ / 1000));
+            if (dueFrames < frames) {
+                Retire(playing_[kind]);
+                playing_[kind] = std::move(next_[kind]);
+                Piece& piece = *playing_[kind];
+                piece.startTick = start;
+                offset = static_cast<int>(dueFrames);
+                lastStartedId_ = piece.id;
+                lastStartedTick_ = piece.startTick;
+                if (piece.id == awaitedId_) {
+                    awaitedStarted_ = true;
+                    awaitedTick_ = piece.startTick;
+                }
+                changed_.notify_all();
+            }
+        }
+        Piece* piece = playing_[kind].get();
+        if (!piece) continue;
+        uint8_t* out = stream + offset * frameBytes;
+        const int count = frames - offset;
+        if (kind == Midi) {
+            // SDL2_mixer renders a piece a whole buffer at a time and stops it after the
+            // buffer in which its player stopped; the piece keeps that grid from its own
+            // first sample, wherever in a buffer it started, so that it ends as it did.
+            for (int done = 0; done < count;) {
+                const int n = std::min(count - done, frames - piece->blockFrames);
+                RenderMidi(*piece, out + done * frameBytes, n);
+                done += n;
+                piece->blockFrames += n;
+                if (piece->blockFrames < frames) continue;
+                piece->blockFrames = 0;
+                if (fluid_player_get_status(piece->player) != FLUID_PLAYER_PLAYING) {
+                    Retire(playing_[kind]);
+                    break;
+                }
+            }
+        } else {
+            const uint32_t bytes =
+                std::min(piece->chunk->alen - piece->position, static_cast<Uint32>(count * frameBytes));
+            SDL_MixAudioFormat(out, piece->chunk->abuf + piece->position, AUDIO_S16SYS, bytes, mp3Volume_);
+            piece->position += bytes;
+            if (piece->position >= piece->chunk->alen) Retire(playing_[kind]);
+        }
+    }
+}
+
+// Writes `frames` frames of the synthesizer's 16-bit stereo output to the device buffer.
+void SdlSound::RenderMidi(Piece& piece, uint8_t* out, int frames) {
+    if (!stereoToDevice_) {
+        fluid_synth_write_s16(piece.synth, frames, out, 0, 2, out, 1, 2);
+        return;
+    }
+    SDL_AudioCVT& cvt = *stereoToDevice_;
+    const size_t stereoBytes = static_cast<size_t>(frames) * 4;
+    if (scratch_.size() * 2 < stereoBytes * static_cast<size_t>(cvt.len_mult))
+        scratch_.resize(stereoBytes * static_cast<size_t>(cvt.len_mult) / 2);
+    fluid_synth_write_s16(piece.synth, frames, scratch_.data(), 0, 2, scratch_.data(), 1, 2);
+    cvt.buf = reinterpret_cast<Uint8*>(scratch_.data());
+    cvt.len = static_cast<int>(stereoBytes);
+    if (SDL_ConvertAudio(&cvt) == 0) std::memcpy(out, cvt.buf, static_cast<size_t>(frames) * 2 * channels_);
 }

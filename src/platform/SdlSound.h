@@ -1,13 +1,28 @@
 // Sound through SDL2_mixer: the three effects, MIDI music and MP3 music. SdlPlatform
 // plays the game's sound through one of these; tools that need the game's own sound
 // path (rendering a tune exactly as the player hears it) use it on its own.
+//
+// Music is fed to the mixer through its music hook: a MIDI piece is rendered by its own
+// fluidsynth synthesizer, set up exactly as SDL2_mixer's own MIDI player sets one up (same
+// soundfonts, sample rate, gain and defaults, so it sounds the same to the sample), but
+// with the soundfonts read once per run instead of once per piece; an MP3 piece is decoded
+// whole by SDL2_mixer and freed as soon as it ends or is stopped. A piece can be made
+// ready in the background and start by itself at a given tick, to the sample.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 struct Mix_Chunk;
-struct _Mix_Music;
+struct SDL_AudioCVT;
 
 class SdlSound {
 public:
@@ -19,12 +34,17 @@ public:
     SdlSound& operator=(const SdlSound&) = delete;
 
     bool Available() const { return audio_; }
-    // True while MIDI or MP3 music is playing.
+    // True while MIDI or MP3 music is playing, or started and about to sound.
     bool MusicPlaying() const;
 
     void PlayEffect(const std::string& path);
+    // Stops and closes any MIDI piece; with a path, plays that file from its start. A
+    // piece made ready by PrepareMusic for this file is kept as it is (it starts, or has
+    // started, at its own tick).
     void PlayMidi(const std::string& path);
     void Mp3Init();
+    // Opens and decodes an MP3 file; false (with Mp3LastError) when it cannot. A piece
+    // made ready by PrepareMusic for this file is taken as it is.
     bool Mp3Open(const std::string& path);
     int Mp3LastError() const { return mp3Error_; }
     void Mp3Play();
@@ -32,10 +52,88 @@ public:
     void Mp3Stop();
     void Mp3Free();
 
+    // Opens and decodes this MIDI or MP3 file (by its name's ending; MIDI in the
+    // background, MP3 before it returns) and starts it by itself at `startTick` (SDL's
+    // tick count), to the sample: the earlier
+    // piece of its kind plays on until then. PlayMidi or Mp3Open and Mp3Play for the same
+    // file then find it ready; an MP3 that cannot be opened starts nothing and reports
+    // its error from Mp3Open.
+    void PrepareMusic(const std::string& path, uint32_t startTick);
+    // The tick at which the music started by the latest PlayMidi or Mp3Play handed its
+    // first samples to the sound device, waiting (a few buffers at most) until it has.
+    // Each start is told once; after that, or without music, it is the current tick.
+    uint32_t MusicStartTick();
+
 private:
+    struct Piece;
+    enum Kind { Midi = 0, Mp3 = 1 };
+    struct Job {
+        uint64_t generation;
+        std::string path;
+        Kind kind;
+        uint32_t startTick;
+    };
+    // What became of the latest PrepareMusic.
+    struct Prepared {
+        uint64_t generation = 0;
+        std::string path;
+        Kind kind = Midi;
+        bool done = false;
+        bool taken = true;  // PlayMidi or Mp3Open has taken it (or nothing was prepared)
+        int error = 0;
+        uint64_t pieceId = 0;
+    };
+
+    static void MixMusic(void* self, uint8_t* stream, int len);
+    void MapTicks();
+    double TickFraction(uint32_t now) const;
+    void Mix(uint8_t* stream, int len);
+    void Work();
+    static void Free(std::vector<std::unique_ptr<Piece>>& pieces);
+    std::unique_ptr<Piece> LoadMidi(const std::string& path);
+    std::unique_ptr<Piece> LoadMp3(const std::string& path, int& error);
+    bool LoadSoundFonts();
+    void RenderMidi(Piece& piece, uint8_t* out, int frames);
+    void Start(std::unique_ptr<Piece> piece, uint32_t startTick);
+    void Ready(uint64_t generation, std::unique_ptr<Piece> piece, int error, uint32_t startTick);
+    void Retire(std::unique_ptr<Piece>& piece);
+    void Cancel(Kind kind);
+    bool TakePrepared(std::unique_lock<std::mutex>& lock, Kind kind, const std::string& path);
+
     bool audio_ = false;
+    int frequency_ = 44100;
+    int channels_ = 2;
     std::map<std::string, Mix_Chunk*> effects_;
-    _Mix_Music* midi_ = nullptr;
-    Mix_Chunk* mp3_ = nullptr;
     int mp3Error_ = 0;
+    std::unique_ptr<Piece> opened_;  // an MP3 opened by Mp3Open, not yet played
+
+    // The soundfonts, read once; every MIDI piece's synthesizer shares them.
+    std::mutex fontMutex_;
+    bool fontsLoaded_ = false;
+    struct Fonts;
+    std::unique_ptr<Fonts> fonts_;
+
+    // Shared with the mixer's thread and the loader thread.
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::unique_ptr<Piece> playing_[2];            // the piece of each kind that sounds
+    std::unique_ptr<Piece> next_[2];               // the piece of each kind that starts at its tick
+    std::vector<std::unique_ptr<Piece>> retired_;  // to be freed by the loader thread
+    std::deque<Job> jobs_;
+    Prepared prepared_;
+    uint64_t generation_ = 0;
+    uint64_t nextPieceId_ = 0;
+    uint64_t awaitedId_ = 0;  // the piece whose start MusicStartTick tells
+    bool awaitedStarted_ = false;
+    uint32_t awaitedTick_ = 0;
+    uint64_t lastStartedId_ = 0;  // the piece that started last, and when
+    uint32_t lastStartedTick_ = 0;
+    int mp3Volume_ = 128;
+    bool stopping_ = false;
+    std::atomic<bool> tickMapped_{false};  // set once by the loader thread
+    uint32_t mapTick_ = 0;
+    uint64_t mapCounter_ = 0;                       // SDL's performance counter as tick mapTick_ began
+    std::vector<int16_t> scratch_;                  // synthesizer output for a device that is not stereo
+    std::unique_ptr<SDL_AudioCVT> stereoToDevice_;  // only then
+    std::thread loader_;
 };

@@ -3,18 +3,45 @@
 #include <SDL2/SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
 
-// Japanese Gothic monospace first; the first face that holds both kana and the symbols
-// the screens print wins.
-std::string FindFontFile() {
+// Kana, a kanji of the game's messages and the symbols the screens print.
+constexpr FcChar32 NeededCharacters[] = {0x3042 /* あ */, 0x7528 /* 用 */, 0x25C6 /* ◆ */, 0x266A /* ♪ */,
+                                         0x2190 /* ← */};
+
+// A face's own bold weight keeps M, W, m, w and the period open at 11 to 20 points,
+// where the renderer's emboldening of a regular face fills them in; so a monospaced
+// Japanese bold face comes first, and a regular one, emboldened, only when none exists.
+struct Candidate {
+    const char* pattern;
+    bool ownBold;
+};
+constexpr Candidate Candidates[] = {
+    {"MigMix 1M:style=Bold", true}, {"monospace:lang=ja:weight=bold", true}, {"IPAGothic", false},
+    {"monospace:lang=ja", false},   {"sans-serif:lang=ja", false},           {"monospace", false},
+};
+
+// Whether the font file itself is a bold, fixed-pitch face. The matched pattern cannot
+// tell: fontconfig fills the properties a font lacks from the request.
+bool IsMonospacedBold(const FcChar8* file) {
+    int count = 0;
+    FcPattern* own = FcFreeTypeQuery(file, 0, nullptr, &count);
+    if (!own) return false;
+    int weight = 0, spacing = FC_PROPORTIONAL;
+    FcPatternGetInteger(own, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(own, FC_SPACING, 0, &spacing);
+    FcPatternDestroy(own);
+    return weight >= FC_WEIGHT_BOLD && spacing != FC_PROPORTIONAL;
+}
+
+TextPainter::Face FindFace() {
     if (!FcInit()) throw std::runtime_error("fontconfig could not be initialised");
-    const char* patterns[] = {"IPAGothic", "monospace:lang=ja", "sans-serif:lang=ja", "monospace"};
-    const FcChar32 needed[] = {0x3042 /* あ */, 0x25C6 /* ◆ */, 0x266A /* ♪ */, 0x2190 /* ← */};
-    for (const char* text : patterns) {
-        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(text));
+    for (const Candidate& candidate : Candidates) {
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(candidate.pattern));
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result;
@@ -26,23 +53,39 @@ std::string FindFontFile() {
         std::string found;
         if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
             FcPatternGetCharSet(match, FC_CHARSET, 0, &charset) == FcResultMatch) {
-            bool all = true;
-            for (FcChar32 c : needed) all = all && FcCharSetHasChar(charset, c);
-            if (all) found = reinterpret_cast<const char*>(file);
+            bool usable = !candidate.ownBold || IsMonospacedBold(file);
+            for (FcChar32 c : NeededCharacters) usable = usable && FcCharSetHasChar(charset, c);
+            if (usable) found = reinterpret_cast<const char*>(file);
         }
         FcPatternDestroy(match);
-        if (!found.empty()) return found;
+        if (!found.empty()) return {found, candidate.ownBold};
     }
     throw std::runtime_error(
-        "No Japanese-capable font was found. Install one (for example fonts-ipafont-gothic) "
+        "No Japanese-capable font was found. Install one (for example fonts-migmix) "
         "with scripts/install-deps.");
 }
+
+// The text cell: one em high at 96 dpi (16 pixels at 12 points), with the baseline
+// where a Japanese Gothic face keeps it, 0.88 em below the top.
+double EmPixels(int points) {
+    return points * 96.0 / 72.0;
+}
+int CellHeight(int points) {
+    return static_cast<int>(std::lround(EmPixels(points)));
+}
+int CellBaseline(int points) {
+    return static_cast<int>(std::lround(EmPixels(points) * 0.88));
+}
+
+// Coverage (0..255) from which an antialiased pixel of a bold face counts as ink: high
+// enough that the narrow gaps inside M, W, m and w stay open.
+constexpr int InkCoverage = 180;
 
 }  // namespace
 
 TextPainter::TextPainter() {
     if (!TTF_WasInit() && TTF_Init() != 0) throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
-    fontFile_ = FindFontFile();
+    face_ = FindFace();
 }
 
 TextPainter::~TextPainter() {
@@ -52,10 +95,14 @@ TextPainter::~TextPainter() {
 _TTF_Font* TextPainter::Font(int points) {
     auto it = fonts_.find(points);
     if (it != fonts_.end()) return it->second;
-    TTF_Font* font = TTF_OpenFontDPI(fontFile_.c_str(), points, 96, 96);
-    if (!font) throw std::runtime_error("Cannot open font " + fontFile_ + ": " + TTF_GetError());
-    TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-    TTF_SetFontHinting(font, TTF_HINTING_MONO);
+    TTF_Font* font = TTF_OpenFontDPI(face_.file.c_str(), points, 96, 96);
+    if (!font) throw std::runtime_error("Cannot open font " + face_.file + ": " + TTF_GetError());
+    if (face_.ownBold) {
+        TTF_SetFontHinting(font, TTF_HINTING_NORMAL);
+    } else {
+        TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+        TTF_SetFontHinting(font, TTF_HINTING_MONO);
+    }
     fonts_[points] = font;
     return font;
 }
@@ -63,17 +110,26 @@ _TTF_Font* TextPainter::Font(int points) {
 void TextPainter::Print(Surface& dst, int x, int y, std::string_view text, int points, Rgb colour) {
     if (text.empty()) return;
     const std::string copy(text);
-    SDL_Color white{255, 255, 255, 255};
-    // Solid rendering: an 8-bit picture whose index 0 is the background and every other
-    // index a glyph pixel, with no antialiasing.
-    SDL_Surface* glyphs = TTF_RenderUTF8_Solid(Font(points), copy.c_str(), white);
+    TTF_Font* font = Font(points);
+    SDL_Color white{255, 255, 255, 255}, black{0, 0, 0, 255};
+    // Both renderings give an 8-bit picture whose index 0 is the background. Solid
+    // rendering has no antialiasing (every other index is ink); shaded rendering grades
+    // the edges, and only well-covered pixels are painted, so the text stays two-coloured.
+    SDL_Surface* glyphs = face_.ownBold ? TTF_RenderUTF8_Shaded(font, copy.c_str(), white, black)
+                                        : TTF_RenderUTF8_Solid(font, copy.c_str(), white);
     if (!glyphs) return;
+    int threshold = 1, top = y;
+    if (face_.ownBold) {
+        const int levels = glyphs->format->palette ? glyphs->format->palette->ncolors : 256;
+        threshold = std::max(1, (InkCoverage * (levels - 1) + 254) / 255);
+        top = y + CellBaseline(points) - TTF_FontAscent(font);
+    }
     SDL_LockSurface(glyphs);
     const auto* bytes = static_cast<const uint8_t*>(glyphs->pixels);
     for (int row = 0; row < glyphs->h; ++row) {
         const uint8_t* line = bytes + static_cast<size_t>(row) * glyphs->pitch;
         for (int col = 0; col < glyphs->w; ++col)
-            if (line[col] != 0) dst.Set(x + col, y + row, colour);
+            if (line[col] >= threshold) dst.Set(x + col, top + row, colour);
     }
     SDL_UnlockSurface(glyphs);
     SDL_FreeSurface(glyphs);
@@ -81,7 +137,7 @@ void TextPainter::Print(Surface& dst, int x, int y, std::string_view text, int p
 }
 
 int TextPainter::LineHeight(int points) {
-    return TTF_FontHeight(Font(points));
+    return face_.ownBold ? CellHeight(points) : TTF_FontHeight(Font(points));
 }
 
 int TextPainter::Width(std::string_view text, int points) {

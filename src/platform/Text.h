@@ -26,11 +26,18 @@ public:
     // Width in pixels of `text` at this size.
     int Width(std::string_view text, int points);
 
-    const std::string& FontFile() const { return fontFile_; }
+    const std::string& FontFile() const { return face_.file; }
+
+    // The face found, and whether it is drawn from its own bold weight (clean at small
+    // sizes) or made bold by the renderer (a regular face, the fallback).
+    struct Face {
+        std::string file;
+        bool ownBold = false;
+    };
 
 private:
     _TTF_Font* Font(int points);
 
-    std::string fontFile_;
+    Face face_;
     std::map<int, _TTF_Font*> fonts_;
 };

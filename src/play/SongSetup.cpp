@@ -124,18 +124,34 @@ void PrepareChips(Game& game) {
     BltCopy(game.PicObj, 0, 0, ChipCell, ChipCell, game.PicChip, 0, 0);
 }
 
-// Starts the chart's music by its file's last three letters. False when MP3 music could
-// not be opened (the song is then not played). A name that would leave the data folder
-// is played as a missing file: the platform is asked for nothing under that name.
-bool StartMusic(Game& game) {
-    Platform& platform = game.io.platform;
+constexpr int ReadyWaitMs = 2500;
+
+enum class MusicKind { None, Midi, Mp3 };
+
+struct Music {
+    MusicKind kind = MusicKind::None;
+    std::string path;  // empty when the name would leave the data folder
+};
+
+// The chart's music, by its file's last three letters. A name that would leave the data
+// folder is played as a missing file: the platform is asked for nothing under that name.
+Music ChartMusic(const Game& game) {
     const std::string& name = game.chart.Header.MusicFile;
     const bool inside = StaysInDataFolder(Trimmed(name));
     const std::string ext = Lower(LastChars(game.DataPath + name, 3));
-    if (ext == "mid") {
-        platform.PlayMidi(inside ? game.DataPath + name : "");
-    } else if (ext == "mp3") {
-        if (!platform.Mp3Open(inside ? Trimmed(game.DataPath + name) : "")) {
+    if (ext == "mid") return {MusicKind::Midi, inside ? game.DataPath + name : ""};
+    if (ext == "mp3") return {MusicKind::Mp3, inside ? Trimmed(game.DataPath + name) : ""};
+    return {};
+}
+
+// Starts the chart's music. False when MP3 music could not be opened (the song is then
+// not played).
+bool StartMusic(Game& game, const Music& music) {
+    Platform& platform = game.io.platform;
+    if (music.kind == MusicKind::Midi) {
+        platform.PlayMidi(music.path);
+    } else if (music.kind == MusicKind::Mp3) {
+        if (!platform.Mp3Open(music.path)) {
             platform.ShowMessage("ErrNo : " + std::to_string(platform.Mp3LastError()) + " Open Error",
                                  MessageIcon::None, "");
             return false;
@@ -158,10 +174,19 @@ bool SetUpSong(Game& game) {
     PrepareBackground(game);
     PrepareChips(game);
     WarmPlayfieldText(io);
-    WaitMs(io, 2500);
+    // The music is opened and decoded while the ready screen waits, and starts by itself
+    // when the wait ends; the calls after the wait then find it ready (an MP3 that cannot
+    // be opened is still reported from there).
+    const Music music = ChartMusic(game);
+    const uint32_t waitStart = io.TickCount();
+    if (music.kind != MusicKind::None && !music.path.empty())
+        io.platform.PrepareMusic(music.path, waitStart + ReadyWaitMs);
+    WaitMs(io, std::max(0, ReadyWaitMs - TickDiff(io.TickCount(), waitStart)));
     io.platform.SetCaption(game.chart.ChartCaption);
-    if (!StartMusic(game)) return false;
+    if (!StartMusic(game, music)) return false;
     InitPlayState(game);
+    // The step clock starts when the music's first samples reach the sound device.
+    if (music.kind != MusicKind::None) game.play.StepStartTick = io.platform.MusicStartTick();
     RunPlayLoop(game);
     return true;
 }

@@ -7,11 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <vector>
 
+#include "platform/Files.h"
 #include "platform/TextFormat.h"
 
 namespace {
@@ -22,8 +20,13 @@ constexpr int RankingKeyAddend = 91;
 constexpr int SongKeyMultiplier = 29;
 constexpr int SongKeyAddend = 113;
 
-constexpr int SaveLines = RankingPlaces + SongSlots;  // 45
 constexpr int ScoreWidth = 7;
+constexpr int NameWidth = 3;
+// The longest valid file: five hall-of-fame lines of a four-stage run (score, name and
+// "MAN-WIS-AIA-UTM": 25 characters, so 50 digits) and forty song lines of 18 digits, each
+// with CR LF, make 1060 bytes. The reader reads no further than a few times that; what
+// lies beyond is damage, so a huge file costs no more than a valid one.
+constexpr size_t SaveFileReadLimit = 4096;
 // The score field holds seven characters, the sign blank included when it fits.
 constexpr int32_t HighestScore = 9999999;
 constexpr int32_t LowestScore = -999999;
@@ -58,27 +61,43 @@ std::optional<int32_t> ParseScore(const std::string& text) {
     return static_cast<int32_t>(negative ? -value : value);
 }
 
-// Splits at CR LF, LF or CR; a last line without a line end still counts.
-std::vector<std::string> SplitLines(std::string_view content) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < content.size()) {
-        size_t end = content.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = content.size();
-        lines.emplace_back(content.substr(start, end - start));
-        start = end;
-        if (start < content.size() && content[start] == '\r') {
-            ++start;
-            if (start < content.size() && content[start] == '\n') ++start;
-        } else if (start < content.size()) {
-            ++start;  // a lone LF
+// Reads the content line by line: CR LF, LF or CR ends a line; a last line without a
+// line end still counts.
+class LineReader {
+public:
+    explicit LineReader(std::string_view content) : content_(content) {}
+
+    // The next line; false when the content has no more.
+    bool Next(std::string& line) {
+        if (pos_ >= content_.size()) return false;
+        size_t end = content_.find_first_of("\r\n", pos_);
+        if (end == std::string_view::npos) end = content_.size();
+        line.assign(content_.substr(pos_, end - pos_));
+        pos_ = end;
+        if (pos_ < content_.size() && content_[pos_] == '\r') {
+            ++pos_;
+            if (pos_ < content_.size() && content_[pos_] == '\n') ++pos_;
+        } else if (pos_ < content_.size()) {
+            ++pos_;  // a lone LF
         }
+        return true;
     }
-    return lines;
+
+private:
+    std::string_view content_;
+    size_t pos_ = 0;
+};
+
+// The name right-aligned in three bytes: the last three bytes of three blanks followed by
+// the name. A name holds the bytes read from positions 8..10, whatever they decode to, so
+// it is aligned by bytes and written back exactly as it was read.
+std::string NameField(const std::string& name) {
+    const std::string padded = std::string(NameWidth, ' ') + name;
+    return padded.substr(padded.size() - NameWidth);
 }
 
 std::string RankingLine(const RankingEntry& entry) {
-    return ScoreField(entry.Score) + RightAligned(entry.Name, 3) + entry.PlayedList;
+    return ScoreField(entry.Score) + NameField(entry.Name) + entry.PlayedList;
 }
 
 char RandomLockedLetter(std::mt19937& random) {
@@ -93,33 +112,37 @@ std::string SongLine(const SongInfo& song, std::mt19937& random) {
     return ScoreField(song.Best) + UpperHexDigits[grade] + unlocked;
 }
 
+// The fields of one line are stored in their order until one is found damaged.
 bool ReadRankingLine(const std::string& line, RankingEntry& entry) {
     const std::optional<int32_t> score = ParseScore(line.substr(0, ScoreWidth));
     if (!score) return false;
     entry.Score = *score;
-    entry.Name = line.size() > 7 ? line.substr(7, 3) : "";
-    entry.PlayedList = line.size() > 10 ? line.substr(10) : "";
+    entry.Name = line.size() > ScoreWidth ? line.substr(ScoreWidth, NameWidth) : "";
+    entry.PlayedList = line.size() > ScoreWidth + NameWidth ? line.substr(ScoreWidth + NameWidth) : "";
     return true;
 }
 
 bool ReadSongLine(const std::string& line, SongInfo& song) {
     const std::optional<int32_t> best = ParseScore(line.substr(0, ScoreWidth));
     if (!best) return false;
-    const int grade = line.size() > 7 ? std::max(HexDigitValue(line[7]), 0) : 0;
-    if (grade > HighestGrade) return false;
     song.Best = *best;
+    const int grade = line.size() > 7 ? std::max(HexDigitValue(line[7]), 0) : 0;
+    if (grade > HighestGrade) return false;  // no grade label: damage
     song.BestRank = static_cast<int16_t>(grade);
     song.Unlocked = line.size() > 8 && line[8] == 'Y' ? 1 : 0;
     return true;
 }
 
+// Reads line after line into the tables, in the file's order, and stops at the first
+// missing or damaged line: what was read before it stays read.
 bool ReadSaveLines(Catalogue& catalogue, std::string_view content) {
-    const std::vector<std::string> lines = SplitLines(content);
-    if (lines.size() < SaveLines) return false;
+    LineReader lines(content);
+    std::string line;
     for (int k = 0; k < RankingPlaces; ++k)
-        if (!ReadRankingLine(DecodeLine(lines[k], RankingLineKey(k)), catalogue.Ranking[k])) return false;
+        if (!lines.Next(line) || !ReadRankingLine(DecodeLine(line, RankingLineKey(k)), catalogue.Ranking[k]))
+            return false;
     for (int i = 0; i < SongSlots; ++i)
-        if (!ReadSongLine(DecodeLine(lines[RankingPlaces + i], SongLineKey(i)), catalogue.SongTable[i])) return false;
+        if (!lines.Next(line) || !ReadSongLine(DecodeLine(line, SongLineKey(i)), catalogue.SongTable[i])) return false;
     return true;
 }
 
@@ -138,7 +161,10 @@ bool WriteAll(int fd, const std::string& content) {
 // `path`, so that `path` holds either its old content or the new one, never a part.
 bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
     const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A temporary file left by a write that was killed half-way is removed first; the new
+    // one is then made afresh, never through a link someone put in its place.
+    ::unlink(temporary.c_str());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
@@ -194,8 +220,11 @@ std::string DecodeLine(const std::string& text, uint8_t key) {
 bool SaveFileExists(const std::string& path) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) return false;
-    std::ifstream in(path, std::ios::binary);
-    return in.is_open();
+    // Non-blocking, so that a FIFO of that name does not hang the start.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 void LoadSaveText(Catalogue& catalogue, std::string_view content) {
@@ -205,10 +234,13 @@ void LoadSaveText(Catalogue& catalogue, std::string_view content) {
 }
 
 void LoadSaveData(Catalogue& catalogue, const std::string& dataPath) {
-    std::ifstream in(dataPath + SaveFileName, std::ios::binary);
-    std::string content;
-    if (in) content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad()) content.clear();  // read as an empty, and so damaged, file
+    std::optional<FileHead> head = ReadFileHead(dataPath + SaveFileName, SaveFileReadLimit);
+    std::string_view content;  // a file that cannot be read reads as an empty, damaged one
+    if (head) {
+        content = head->bytes;
+        // In a file that goes on past the limit, the line the limit cuts is not a line.
+        if (head->cut) content = content.substr(0, content.find_last_of("\r\n") + 1);
+    }
     LoadSaveText(catalogue, content);
 }
 

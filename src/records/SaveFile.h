@@ -18,13 +18,17 @@ std::string DecodeLine(const std::string& text, uint8_t key);
 
 // Whether `path` can be opened for reading.
 bool SaveFileExists(const std::string& path);
-// Reads the save file of `dataPath` over the tables; on any damage restores the defaults.
+// Reads the save file "savedata.dat" of the folder `dataPath` over the tables; on any
+// damage restores the defaults. Only the first few kilobytes are read (a valid file holds
+// about one): a longer file's lines beyond them count as missing.
 void LoadSaveData(Catalogue& catalogue, const std::string& dataPath);
-// The reader's work on the file's content: reads the tables from it, or restores the
-// defaults (InitSongTable, then InitRanking) when it is damaged.
+// The reader's work on the file's content: reads the lines into the tables in the file's
+// order; at the first missing or damaged line restores the defaults (InitSongTable, then
+// InitRanking), so that of what was read only songs 16..39 keep it.
 void LoadSaveText(Catalogue& catalogue, std::string_view content);
 // The file's content for the tables as they are (a new random letter for each locked song).
 std::string SaveText(const Catalogue& catalogue, std::mt19937& random);
-// Writes the save file atomically (temporary file, flush, rename). Returns false when it
-// could not be written; the old file is then left as it was.
+// Writes the save file of the folder `dataPath` atomically (a new temporary file beside it,
+// replacing any left over, then flush and rename). Returns false when it could not be
+// written; the old file is then left as it was.
 bool WriteSaveData(const Catalogue& catalogue, const std::string& dataPath, std::mt19937& random);

@@ -6,10 +6,20 @@ GAME_SRC=${1:?game folder}
 CLOSE_WINDOW=${2:-}
 WORK=$(mktemp -d /tmp/vq-e2e-XXXXXX)
 XVFB_PID=""
+WM_PID=""
 GAME_PID=""
 
 cleanup() {
-    [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
+    # The game ends on its own terms (writing its save file) before its folder goes.
+    if [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null; then
+        for _ in $(seq 50); do
+            kill -0 "$GAME_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$GAME_PID" 2>/dev/null || true
+        wait "$GAME_PID" 2>/dev/null || true
+    fi
+    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
     rm -rf "$WORK"
 }
@@ -20,15 +30,28 @@ fail() {
     exit 1
 }
 
+# A private X server, 1024 x 768 unless a size is given: a plain one, with only the
+# server's built-in fonts whatever font packages the machine has (so the system's message
+# boxes cannot be drawn, as on a minimal desktop). It keeps its settings (such as a
+# keyboard layout) when its last client leaves.
 start_x() {
     exec 3<> "$WORK/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -noreset -fp built-ins -screen 0 "${1:-1024x768}x24" -nolisten tcp >/dev/null 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 50); do
         [ -s "$WORK/display" ] && break
         sleep 0.1
     done
     export DISPLAY=":$(head -1 "$WORK/display")"
+}
+
+# A small window manager, for what only a window manager does (full screen). The server's
+# built-in font is the only one it can count on.
+start_wm() {
+    evilwm -fn fixed >/dev/null 2>&1 &
+    WM_PID=$!
+    sleep 0.5
+    kill -0 "$WM_PID" 2>/dev/null || fail "the window manager did not start"
 }
 
 # A copy of the playable folder, so the test never touches the repository's save file.
@@ -39,8 +62,9 @@ copy_game() {
     rm -f "$WORK/game/data/savedata.dat"
 }
 
+# Starts the private copy of the game, or the executable given.
 start_game() {
-    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw" "$WORK/game/vellquillonde" 2>"$WORK/game.err" &
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw" "${1:-$WORK/game/vellquillonde}" 2>"$WORK/game.err" &
     GAME_PID=$!
     WID=$(timeout 20 xdotool search --sync --name "Vell Quillonde" | head -1) || fail "no window appeared"
     sleep 0.2

@@ -1,38 +1,89 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang's libFuzzer and AddressSanitizer and runs each for a
-# bounded time. Not part of the default test run.
-#   tests/fuzz/run.sh [SECONDS]     (default 60 per target; FUZZ_JOBS not used: one core each)
+# Builds the fuzz targets (clang's libFuzzer, with the game's own code built under
+# AddressSanitizer and UndefinedBehaviorSanitizer) into build-fuzz/ and runs them one at a
+# time, niced, on one core each, within a budget. Not part of the default test run.
+#
+#   tests/fuzz/run.sh [-t SECONDS] [-n EXECUTIONS] [-m] [TARGET...]
+#     -t SECONDS     time budget per target (default 60 when -n is not given)
+#     -n EXECUTIONS  execution budget per target; with -t too, whichever comes first
+#     -m             afterwards, minimise each target's corpus back into
+#                    tests/fuzz/corpus/TARGET (libFuzzer's -merge=1)
+#     TARGET         chart_file, save_data, field_reader, picture_header (default: all)
+#
+# clang and the sanitizer runtimes are Debian's clang and libclang-rt-14-dev packages,
+# installed here through scripts/install-deps. The targets that write files work in
+# /dev/shm when it is there. Each run's log is build-fuzz/TARGET.log; inputs that fail
+# land in build-fuzz/artifacts/TARGET/, emptied at the start of each run (turn them into
+# fixtures of the ordinary tests). The exit status is 0 only when every target ran clean.
 set -euo pipefail
 
-seconds="${1:-60}"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 out="$root/build-fuzz"
-mkdir -p "$out"
 
-flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$root/src")
+seconds="" runs="" merge=0
+while getopts "t:n:m" option; do
+    case "$option" in
+    t) seconds="$OPTARG" ;;
+    n) runs="$OPTARG" ;;
+    m) merge=1 ;;
+    *) sed -n '2,18p' "$0"; exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+if [ -z "$seconds" ] && [ -z "$runs" ]; then seconds=60; fi
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(chart_file save_data field_reader picture_header)
 
-build() {
-    local target="$1"; shift
-    echo "== building $target"
-    clang++ "${flags[@]}" "$here/$target.cpp" "$@" -o "$out/$target"
-}
+"$root/scripts/install-deps" clang libclang-rt-14-dev
+cmake -S "$root" -B "$out" -DVQ_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
+for target in "${targets[@]}"; do
+    if ! nice cmake --build "$out" -j"$(nproc)" --target "fuzz_$target" >"$out/build.log" 2>&1; then
+        grep -E "error" "$out/build.log" || tail -20 "$out/build.log"
+        exit 1
+    fi
+done
 
-build fuzz_chart_text \
-    "$root/src/chart/FieldReader.cpp" "$root/src/chart/ChartScrambler.cpp" "$root/src/chart/ChartText.cpp"
-build fuzz_save_data \
-    "$root/src/records/SaveFile.cpp" "$root/src/records/Catalogue.cpp" "$root/src/records/ProductTexts.cpp"
+scratch=/dev/shm
+[ -w "$scratch" ] || scratch="${TMPDIR:-/tmp}"
 
-run() {
-    local target="$1" seeds="$2"
-    local corpus="$out/corpus-$target"
-    mkdir -p "$corpus"
-    echo "== running $target for $seconds s"
+declare -A max_len=([chart_file]=16384 [save_data]=16384 [field_reader]=4096 [picture_header]=8192)
+summary=()
+for target in "${targets[@]}"; do
+    corpus="$out/corpus/$target"
+    artifacts="$out/artifacts/$target"
+    seeds="$here/corpus/$target"
+    rm -rf "$artifacts"
+    mkdir -p "$corpus" "$artifacts" "$seeds"
+    budget=()
+    [ -n "$seconds" ] && budget+=(-max_total_time="$seconds")
+    [ -n "$runs" ] && budget+=(-runs="$runs")
+    echo "== fuzz_$target ${budget[*]}"
+    status=0
     # New inputs go to the working corpus; the committed seeds are only read.
-    (cd "$out" && "./$target" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 "$corpus" "$here/corpus/$seeds")
-}
-
-run fuzz_chart_text chart_text
-run fuzz_save_data save_data
-echo "== both targets ran $seconds s without a fault"
+    (cd "$out" && TMPDIR="$scratch" nice "./fuzz_$target" "${budget[@]}" -max_len="${max_len[$target]}" \
+        -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+        "$corpus" "$seeds") >"$out/$target.log" 2>&1 || status=$?
+    executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$target.log" | grep -o '[0-9]*$' || echo "?")
+    coverage=$(grep -E '^#[0-9]+' "$out/$target.log" | tail -1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+/[^ ]+' || echo "?")
+    seconds_used=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$out/$target.log" | grep -oE '[0-9]+ second' | grep -oE '[0-9]+' || echo "?")
+    findings=$(find "$artifacts" -type f | wc -l)
+    line="fuzz_$target: exit $status, $executions executions in ${seconds_used}s, $coverage, $findings finding(s)"
+    echo "$line"
+    summary+=("$line")
+    if [ "$status" -ne 0 ]; then tail -40 "$out/$target.log"; fi
+    if [ "$merge" -eq 1 ]; then
+        minimised="$out/minimised/$target"
+        rm -rf "$minimised" && mkdir -p "$minimised"
+        (cd "$out" && TMPDIR="$scratch" "./fuzz_$target" -merge=1 -max_len="${max_len[$target]}" \
+            "$minimised" "$seeds" "$corpus") >"$out/$target.merge.log" 2>&1
+        rm -rf "$seeds" && cp -r "$minimised" "$seeds"
+        echo "   corpus minimised: $(find "$seeds" -type f | wc -l) files, $(du -sh "$seeds" | cut -f1)"
+    fi
+done
+echo "== summary"
+printf '%s\n' "${summary[@]}"
+for line in "${summary[@]}"; do
+    case "$line" in *"exit 0,"*", 0 finding(s)") ;; *) exit 1 ;; esac
+done

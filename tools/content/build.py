@@ -15,6 +15,7 @@ Parts, in the order they run:
             printed, written to content/report.md and put into docs/SONGS.md
   pictures  banners, backgrounds, note pictures and docs/contact-sheet.png
   texts     src/records/ProductTexts.cpp
+  icons     packaging/icons/hicolor/*/apps/vellquillonde.png, from the title art
 
 Every part writes the same bytes on every run: fixed seeds, no timestamps.
 """
@@ -32,6 +33,7 @@ import charts  # noqa: E402
 import clock  # noqa: E402
 import compose  # noqa: E402
 import effects  # noqa: E402
+import icons  # noqa: E402
 import midi  # noqa: E402
 import mixing  # noqa: E402
 import pictures  # noqa: E402
@@ -198,6 +200,7 @@ PARTS = {
     "report": build_report,
     "pictures": build_pictures,
     "texts": build_texts,
+    "icons": icons.make_icons,
 }
 
 

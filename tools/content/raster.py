@@ -163,20 +163,28 @@ def gradient_colour(stops, t):
     return stops[-1][1]
 
 
-def write_png(path, width, height, rgb):
-    """Truecolour PNG without ancillary chunks (so no dates, no gamma guesses)."""
+def write_png(path, width, height, rgb, alpha=None):
+    """Truecolour PNG without ancillary chunks (so no dates, no gamma guesses); with an
+    alpha byte per pixel (0 transparent .. 255 opaque) it is written as RGBA."""
     raw = bytearray()
     stride = 3 * width
     for y in range(height):
         raw.append(0)
-        raw += rgb[y * stride:(y + 1) * stride]
+        if alpha is None:
+            raw += rgb[y * stride:(y + 1) * stride]
+        else:
+            for x in range(width):
+                i = y * width + x
+                raw += rgb[3 * i:3 * i + 3]
+                raw.append(alpha[i])
 
     def chunk(tag, data):
         body = tag + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
     png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+    colour_type = 2 if alpha is None else 6
+    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
     png += chunk(b"IEND", b"")
     with open(path, "wb") as f:

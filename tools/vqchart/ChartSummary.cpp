@@ -53,7 +53,7 @@ int64_t AllGreatScore(const LoadedChart& chart) {
     return score;
 }
 
-void PrintChartSummary(std::ostream& out, const std::string& file, const LoadedChart& chart) {
+void PrintChartSummary(std::ostream& out, const std::string& file, const LoadedChart& chart, ChartEncoding encoding) {
     int entries = 0;
     while (entries < ChartArraySize && chart.TempoValues[entries] != 0) ++entries;
     std::string changes;
@@ -65,6 +65,7 @@ void PrintChartSummary(std::ostream& out, const std::string& file, const LoadedC
     std::snprintf(length, sizeof length, "%.2f", static_cast<double>(ChartLengthMs(chart)) / 1000.0);
 
     out << file << ": OK\n"
+        << "  text:            " << ChartEncodingName(encoding) << "\n"
         << "  title:           " << chart.Header.Title << "\n"
         << "  music:           " << chart.Header.MusicFile << "\n"
         << "  steps:           " << chart.TotalSteps << "\n"

@@ -14,6 +14,7 @@
 #include "chart/ChartLoader.h"
 #include "chart/ChartScrambler.h"
 #include "chart/FieldReader.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -31,15 +32,18 @@ const char* const Help =
     "Chart tool for Vell Quillonde 2nd Volume.\n"
     "\n"
     "  encode PLAIN OUT.sdx [--seed N]\n"
-    "      Reads plain chart text (UTF-8), converts it to Shift-JIS and writes it\n"
-    "      scrambled to OUT.sdx. N is the seed byte, 0..255; without it the seed is\n"
-    "      derived from the text, so encoding the same text again gives the same file.\n"
+    "      Reads plain chart text (UTF-8, or Shift-JIS when it is not valid UTF-8),\n"
+    "      converts it to Shift-JIS and writes it scrambled to OUT.sdx. N is the seed\n"
+    "      byte, 0..255; without it the seed is derived from the text, so encoding the\n"
+    "      same text again gives the same file.\n"
     "  decode IN.sdx\n"
     "      Writes the plain chart text of a scrambled chart to standard output (UTF-8).\n"
     "  check FILE...\n"
     "      Loads each chart the way the game does (a name ending in \".sdx\" is read as\n"
-    "      scrambled, any other as plain text) and prints its title, music, steps,\n"
-    "      notes, tempo changes, length and the score of an all-GREAT play.\n"
+    "      scrambled, any other as plain text) and prints how its text was read\n"
+    "      (plain text is UTF-8 when valid, otherwise Shift-JIS), its title, music,\n"
+    "      steps, notes, tempo changes, length and the score of an all-GREAT play.\n"
+    "      Nothing is written, so checks may run side by side.\n"
     "\n"
     "Exit status: 0 on success, 1 when a file is refused, 2 on bad usage.\n";
 
@@ -48,12 +52,18 @@ int UsageError(const std::string& reason) {
     return ExitUsage;
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return content;
+// A chart file's bytes, read no further than the game's loader would read them.
+std::optional<std::string> ReadChartBytes(const std::string& path, size_t limit) {
+    std::optional<FileHead> file = ReadFileHead(path, limit);
+    if (!file) {
+        std::cerr << "vqchart: cannot read " << path << "\n";
+        return std::nullopt;
+    }
+    if (file->cut) {
+        std::cerr << "vqchart: " << path << " is too large to be a chart\n";
+        return std::nullopt;
+    }
+    return std::move(file->bytes);
 }
 
 std::optional<int> ParseSeed(const std::string& text) {
@@ -88,18 +98,20 @@ int Encode(const std::vector<std::string>& args) {
     }
     if (files.size() != 2) return UsageError("encode takes a plain chart file and an output file");
 
-    std::optional<std::string> text = ReadFile(files[0]);
-    if (!text) {
-        std::cerr << "vqchart: cannot read " << files[0] << "\n";
-        return ExitRefused;
-    }
+    std::optional<std::string> text = ReadChartBytes(files[0], MaxPlainChartBytes);
+    if (!text) return ExitRefused;
     constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
     if (text->starts_with(byteOrderMark)) text->erase(0, byteOrderMark.size());
-    // The bytes must also read back as the same characters under the game's lead-byte rule.
-    std::optional<std::string> bytes = EncodeShiftJis(*text);
-    if (!bytes || EncodeShiftJis(DecodeShiftJis(*bytes)) != bytes) {
-        std::cerr << "vqchart: " << files[0] << " is not UTF-8 text that Shift-JIS can hold\n";
-        return ExitRefused;
+    // Text that is not UTF-8 is read as Shift-JIS, as the game reads it: its bytes are
+    // scrambled as they are. UTF-8 text must also read back as the same characters under
+    // the game's lead-byte rule.
+    std::optional<std::string> bytes = *text;
+    if (IsValidUtf8(*text)) {
+        bytes = EncodeShiftJis(*text);
+        if (!bytes || EncodeShiftJis(DecodeShiftJis(*bytes)) != bytes) {
+            std::cerr << "vqchart: " << files[0] << " is not UTF-8 text that Shift-JIS can hold\n";
+            return ExitRefused;
+        }
     }
     const uint8_t seedByte = seed ? static_cast<uint8_t>(*seed) : SeedOf(*bytes);
     std::ofstream out(files[1], std::ios::binary | std::ios::trunc);
@@ -114,11 +126,8 @@ int Encode(const std::vector<std::string>& args) {
 
 int Decode(const std::vector<std::string>& args) {
     if (args.size() != 1) return UsageError("decode takes one scrambled chart file");
-    std::optional<std::string> content = ReadFile(args[0]);
-    if (!content) {
-        std::cerr << "vqchart: cannot read " << args[0] << "\n";
-        return ExitRefused;
-    }
+    std::optional<std::string> content = ReadChartBytes(args[0], MaxScrambledChartBytes);
+    if (!content) return ExitRefused;
     const DescrambledChart plain = DescrambleChart(FieldReader(*content).Next());
     if (!plain.checksumMatches) {
         std::cerr << "vqchart: " << args[0] << ": the checksum does not match (not a scrambled chart)\n";
@@ -136,7 +145,8 @@ int Check(const std::vector<std::string>& args) {
         const std::string folder = path.has_parent_path() ? path.parent_path().string() + "/" : "./";
         const std::string name = path.filename().string();
         LoadedChart chart;
-        const ChartFault fault = ReadChartFile(folder, name, chart);
+        ChartEncoding encoding = ChartEncoding::Utf8;
+        const ChartFault fault = ReadChartFile(folder, name, chart, &encoding);
         if (fault != ChartFault::None) {
             std::string reason = ChartFaultMessage(fault, name);
             if (fault == ChartFault::ChecksumMismatch) reason = "the checksum does not match (" + reason + ")";
@@ -145,7 +155,7 @@ int Check(const std::vector<std::string>& args) {
             status = ExitRefused;
             continue;
         }
-        PrintChartSummary(std::cout, file, chart);
+        PrintChartSummary(std::cout, file, chart, encoding);
     }
     return status;
 }

@@ -1,0 +1,16 @@
+// The game's own GIF decoder: the first image of a GIF file, as 0xRRGGBB pixels.
+//
+// GIF pictures are not handed to SDL2_image: its decoder follows LZW codes beyond the
+// next free table entry and can then run its string stack past its end on a crafted
+// file, which crashes the game. This one refuses such a code.
+#pragma once
+
+#include <string>
+
+#include "platform/PictureHeader.h"
+#include "platform/Surface.h"
+
+// Decodes the first image. Its size must have been checked (ReadPictureHeader and
+// PictureRefusal); an empty Surface with `failure` set when the file is not a readable
+// GIF. Image data that ends early leaves the rest of the picture in colour 0.
+Surface DecodeGif(PictureBytes& bytes, std::string& failure);

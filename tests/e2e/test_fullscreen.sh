@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Full screen on a 1920 x 1080 display: F11 and Alt+Enter switch, the 320 x 320 picture is
+# scaled by 3 (the largest whole number that fits), centred on black, nearest-neighbour.
+source "$(dirname "$0")/lib.sh"
+start_x 1920x1080
+start_wm
+copy_game
+start_game
+wait_colour title 70 110 00ff00 30 30 20 || fail "no title screen"
+windowed_width=$WIDTH
+
+size() {
+    eval "$(xdotool getwindowgeometry --shell "$WID")"
+    echo "${WIDTH}x${HEIGHT}"
+}
+wait_size() {
+    for _ in $(seq 40); do
+        [ "$(size)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+check_full_screen() {
+    wait_size 1920x1080 || fail "$1 did not fill the screen ($(size))"
+    sleep 0.3
+    import -window root "$WORK/full.png"
+    # Black around the picture, the picture at 3 x in the middle.
+    for box in "480x1080+0+0" "480x1080+1440+0" "960x60+480+0" "960x60+480+1020"; do
+        mean=$(convert "$WORK/full.png" -crop "$box" +repage -format "%[fx:mean]" info:)
+        [ "$mean" = "0" ] || fail "$1: not black at $box"
+    done
+    convert "$WORK/full.png" -crop 960x960+480+60 +repage "$WORK/picture.png"
+    # Every 3 x 3 block is one pixel of the picture: nearest-neighbour.
+    convert "$WORK/picture.png" -sample 320x320 -sample 960x960 "$WORK/blocks.png"
+    differing=$(compare -metric AE "$WORK/picture.png" "$WORK/blocks.png" null: 2>&1 || true)
+    [ "$differing" = "0" ] || fail "$1: the picture is not scaled by whole pixels ($differing differ)"
+    convert "$WORK/picture.png" -sample 320x320 "$WORK/scaled.png"
+    [ "$(count_colour scaled 70 110 00ff00 30 30)" -gt 20 ] || fail "$1: no title cursor in the picture"
+}
+check_window() {
+    wait_size "${windowed_width}x${windowed_width}" || fail "$1 did not give back the window ($(size))"
+    wait_colour window 70 "$2" 00ff00 30 30 20 || fail "$1: no title cursor at y $2 in the window"
+}
+
+key F11
+check_full_screen F11
+key alt+Return
+check_window Alt+Enter 110
+key alt+Return
+check_full_screen Alt+Enter
+# The game still answers its keys in full screen.
+key c
+sleep 0.5
+import -window root "$WORK/full.png"
+convert "$WORK/full.png" -crop 960x960+480+60 +repage -sample 320x320 "$WORK/moved.png"
+[ "$(count_colour moved 70 140 00ff00 30 30)" -gt 20 ] || fail "C did not move the cursor in full screen"
+key F11
+check_window F11 140
+echo "full screen e2e: ok"

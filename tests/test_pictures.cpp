@@ -1,0 +1,202 @@
+// The picture loaders read a file's declared size first and refuse what is too large or
+// of a format whose size they cannot read, before any decoder sets up the picture.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "CraftedPictures.h"
+#include "TestSupport.h"
+#include "platform/PictureHeader.h"
+#include "platform/Pictures.h"
+
+namespace {
+
+long StatusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+    return -1;
+}
+
+struct LoadReport {
+    bool empty = false;
+    bool threw = false;
+    char message[400] = {};
+    long peakAddedKiB = 0;
+};
+
+// Loads in a child process whose address space is held to what it has plus 512 MiB, so a
+// loader that trusts a huge header fails this test instead of taking the machine down.
+// The child's peak resident memory is reset just before the load.
+bool LoadInChild(const std::string& path, bool png, LoadReport& report) {
+    int ends[2];
+    if (pipe(ends) != 0) return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+#if !defined(__SANITIZE_ADDRESS__)
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(StatusKiB("VmSize:") + 512 * 1024) * 1024;
+        setrlimit(RLIMIT_AS, &limit);
+#endif
+        std::ofstream("/proc/self/clear_refs") << "5";
+        LoadReport out;
+        const long before = StatusKiB("VmHWM:");
+        try {
+            out.empty = (png ? LoadPng(path) : LoadPicture(path)).Empty();
+        } catch (const PictureError& error) {
+            out.threw = true;
+            std::snprintf(out.message, sizeof out.message, "%s", error.what());
+        } catch (...) {
+            std::snprintf(out.message, sizeof out.message, "unexpected exception");
+        }
+        out.peakAddedKiB = StatusKiB("VmHWM:") - before;
+        (void)!write(ends[1], &out, sizeof out);
+        _exit(0);
+    }
+    close(ends[1]);
+    const bool reported = read(ends[0], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
+    close(ends[0]);
+    waitpid(child, nullptr, 0);
+    return reported;
+}
+
+PictureHeader HeaderOf(const std::string& bytes) {
+    MemoryPictureBytes source(bytes.data(), bytes.size());
+    return ReadPictureHeader(source);
+}
+
+}  // namespace
+
+TEST(Pictures, HugeDeclaredSizesAreRefusedBeforeDecoding) {
+    const uint32_t huge = 30000;
+    std::string gifFrame = crafted::Gif(10, 10, 4);  // a small screen around a huge first image
+    gifFrame[24] = gifFrame[26] = static_cast<char>(huge & 0xFF);
+    gifFrame[25] = gifFrame[27] = static_cast<char>(huge >> 8);
+    std::string coreBmp = crafted::Bmp(1, 1);  // the old 12-byte header with 16-bit sizes
+    coreBmp[14] = 12;
+    coreBmp[18] = coreBmp[20] = static_cast<char>(huge & 0xFF);
+    coreBmp[19] = coreBmp[21] = static_cast<char>(huge >> 8);
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool png;  // through LoadPng, which gives an empty picture; else the general loader
+    } cases[] = {
+        {"huge.png", crafted::PngHeader(huge, huge), true},
+        {"mid.png", crafted::PngHeader(8000, 8000), true},  // fits the address limit: shows the peak
+        {"huge.png", crafted::PngHeader(huge, huge), false},
+        {"huge.bmp", crafted::Bmp(huge, huge), false},
+        {"topdown.bmp", crafted::Bmp(huge, -static_cast<int32_t>(huge)), false},
+        {"core.bmp", coreBmp, false},
+        {"huge.gif", crafted::Gif(huge, huge, 4), false},
+        {"frame.gif", gifFrame, false},
+        {"huge.jpg", crafted::JpegHeader(huge, huge), false},
+        {"huge.ico", crafted::Icon(1, huge, huge), false},
+        {"huge.cur", crafted::Icon(2, huge, huge), false},
+        {"wide.bmp", crafted::Bmp(4097, 1), false},
+    };
+    TempAppFolder folder;
+    for (const auto& c : cases) {
+        folder.WriteData(c.name, c.bytes);
+        EXPECT_LT(c.bytes.size(), 100u) << c.name;
+        LoadReport report;
+        ASSERT_TRUE(LoadInChild(folder.Data() + c.name, c.png, report)) << c.name << ": the load crashed";
+        EXPECT_LT(report.peakAddedKiB, 64 * 1024) << c.name;
+        if (c.png) {
+            EXPECT_TRUE(report.empty && !report.threw) << c.name << ": " << report.message;
+            continue;
+        }
+        ASSERT_TRUE(report.threw) << c.name;
+        const std::string message = report.message;
+        EXPECT_NE(message.find("Invalid picture: " + folder.Data() + c.name), std::string::npos) << message;
+        EXPECT_NE(message.find("the game takes at most 4096 x 4096 pixels and 64 MiB"), std::string::npos) << message;
+        const bool wide = std::string(c.name) == "wide.bmp";
+        EXPECT_NE(message.find(wide ? "4097 x 1 pixels" : "30000 x 30000 pixels"), std::string::npos) << message;
+    }
+}
+
+TEST(Pictures, TheLimitsAreInclusiveAndUnreadableHeadersAreRefused) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* refusal;  // the start of the refusal; "" when the picture may be decoded
+    } cases[] = {
+        {"largest", crafted::Bmp(4096, 4096), ""},
+        {"one too wide", crafted::Bmp(4097, 1), "the BMP header declares 4097 x 1 pixels"},
+        {"one too tall", crafted::JpegHeader(1, 4097), "the JPEG header declares 1 x 4097 pixels"},
+        {"empty", crafted::PngHeader(0, 10), "the PNG header declares 0 x 10 pixels"},
+        {"cut", crafted::PngHeader(10, 10).substr(0, 20), "a damaged PNG file"},
+        {"no image", std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14), "a damaged GIF file: it holds no image"},
+        {"tiff", std::string("II*\0\x08\0\0\0", 8), "not a picture format the game reads"},
+        {"text", "not a picture", "not a picture format the game reads"},
+    };
+    for (const auto& c : cases) {
+        const std::string refusal = PictureRefusal(HeaderOf(c.bytes));
+        if (*c.refusal == 0) {
+            EXPECT_EQ(refusal, "") << c.what;
+        } else {
+            EXPECT_EQ(refusal.rfind(c.refusal, 0), 0u) << c.what << ": " << refusal;
+        }
+    }
+}
+
+TEST(Pictures, EveryReadFormatStillDecodes) {
+    TempAppFolder folder;
+    ASSERT_TRUE(SavePng(Surface(7, 5, 0x00FF00), folder.Data() + "small.png"));
+    folder.WriteData("small.bmp", crafted::SolidBmp(7, 5, 0x123456));
+    folder.WriteData("small.gif", crafted::Gif(7, 5, 35));
+    folder.WriteData("small.ico", crafted::SolidIcon(1, 7, 5, 0xABCDEF));
+    folder.WriteData("small.cur", crafted::SolidIcon(2, 7, 5, 0xABCDEF));
+    const struct {
+        std::string path;
+        int width, height;
+        Rgb pixel;  // at (3, 2)
+    } cases[] = {
+        {folder.Data() + "small.png", 7, 5, 0x00FF00}, {folder.Data() + "small.bmp", 7, 5, 0x123456},
+        {folder.Data() + "small.gif", 7, 5, 0xFF0000}, {folder.Data() + "small.ico", 7, 5, 0xABCDEF},
+        {folder.Data() + "small.cur", 7, 5, 0xABCDEF}, {std::string(VQ_GAME_DIR) + "/data/wis_bg.jpg", 320, 320, 0},
+    };
+    for (const auto& c : cases) {
+        const Surface picture = LoadPicture(c.path);
+        EXPECT_EQ(picture.Width(), c.width) << c.path;
+        EXPECT_EQ(picture.Height(), c.height) << c.path;
+        if (c.pixel != 0) {
+            EXPECT_EQ(picture.At(3, 2), c.pixel) << c.path;
+        }
+    }
+    EXPECT_EQ(LoadPng(folder.Data() + "small.png").At(3, 2), 0x00FF00u);
+    EXPECT_TRUE(LoadPng(folder.Data() + "small.bmp").Empty());
+}
+
+// GIF pictures are decoded by the game's own decoder: rows in order or interlaced, and a
+// file whose image data names a code beyond the LZW table (on which SDL2_image's decoder
+// runs past its stack and crashes) is refused.
+TEST(Pictures, GifImagesDecodeAndDamagedDataIsRefused) {
+    const std::string fixtures = std::string(VQ_SOURCE_DIR) + "/tests/fixtures/pictures/";
+    const Rgb colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+    for (const char* name : {"pattern.gif", "pattern-interlaced.gif"}) {
+        const Surface picture = LoadPicture(fixtures + name);
+        ASSERT_EQ(picture.Width(), 9) << name;
+        ASSERT_EQ(picture.Height(), 7) << name;
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 9; ++x)
+                ASSERT_EQ(picture.At(x, y), colours[(y + (x >= 5)) % 4]) << name << " at " << x << "," << y;
+    }
+    try {
+        LoadPicture(fixtures + "lzw-beyond-table.gif");
+        ADD_FAILURE() << "decoded";
+    } catch (const PictureError& error) {
+        EXPECT_NE(std::string(error.what()).find("its image data is damaged"), std::string::npos) << error.what();
+    }
+    // Image data that ends early leaves the rest of the picture in colour 0 (red here).
+    std::string cut = crafted::Gif(7, 5, 10, 1);
+    const Surface partial = LoadPictureFromMemory(cut.data(), cut.size());
+    EXPECT_EQ(partial.At(2, 1), 0x0000FFu);
+    EXPECT_EQ(partial.At(6, 4), 0xFF0000u);
+}

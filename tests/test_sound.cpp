@@ -1,0 +1,172 @@
+// The game's own sound path, SdlSound, on SDL's disk audio driver (no sound card needed,
+// and no waiting: the driver asks for buffers as fast as they are made): MIDI music
+// sounds exactly as SDL2_mixer's own MIDI player plays it, and music made ready ahead
+// starts by itself at its tick.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "platform/Files.h"
+#include "platform/SdlSound.h"
+
+namespace {
+
+// What the mixer hands to the sound device, from when it is switched on.
+struct Capture {
+    std::mutex mutex;
+    bool on = false;
+    std::vector<int16_t> samples;
+
+    static void PostMix(void* self, Uint8* stream, int len) {
+        auto& capture = *static_cast<Capture*>(self);
+        std::lock_guard lock(capture.mutex);
+        if (capture.on) {
+            const auto* data = reinterpret_cast<const int16_t*>(stream);
+            capture.samples.insert(capture.samples.end(), data, data + len / 2);
+        }
+    }
+    void Start() {
+        std::lock_guard lock(mutex);
+        samples.clear();
+        on = true;
+    }
+    // The samples from the first sound to the last.
+    std::vector<int16_t> Stop() {
+        std::lock_guard lock(mutex);
+        on = false;
+        size_t first = 0, last = samples.size();
+        while (first < last && samples[first] == 0) ++first;
+        while (last > first && samples[last - 1] == 0) --last;
+        first -= first % 2;
+        return {samples.begin() + static_cast<std::ptrdiff_t>(first),
+                samples.begin() + static_cast<std::ptrdiff_t>(last)};
+    }
+};
+
+void UseDiskAudio() {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+}
+
+bool HaveSoundFont() {
+    return IsRegularFile("/usr/share/sounds/sf2/TimGM6mb.sf2");
+}
+
+// One second at 120 BPM: a piano with reverb, strings with chorus, and two drum hits.
+void WriteFixtureMidi(const std::string& path) {
+    const std::vector<uint8_t> track = {0x00, 0xC0, 0,    0x00, 0xC1, 48,   0x00, 0xB0, 91,   80,   0x00, 0xB1, 93,
+                                        60,   0x00, 0x90, 60,   100,  0x00, 0x99, 36,   110,  0x81, 0x70, 0x91, 64,
+                                        90,   0x81, 0x70, 0x80, 60,   0,    0x00, 0x99, 36,   100,  0x81, 0x70, 0x81,
+                                        64,   0,    0x00, 0x89, 36,   0,    0x00, 0xFF, 0x2F, 0x00};
+    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
+    const auto size = static_cast<uint32_t>(track.size());
+    for (int shift = 24; shift >= 0; shift -= 8) file.push_back(static_cast<uint8_t>(size >> shift));
+    file.insert(file.end(), track.begin(), track.end());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+}
+
+std::vector<int16_t> PlayWhole(SdlSound& sound, Capture& capture, const std::string& midi) {
+    capture.Start();
+    sound.PlayMidi(midi);
+    while (sound.MusicPlaying()) SDL_Delay(1);
+    SDL_Delay(20);
+    return capture.Stop();
+}
+
+int Peak(const std::vector<int16_t>& samples) {
+    int peak = 0;
+    for (int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return peak;
+}
+
+}  // namespace
+
+TEST(SdlSound, MidiSoundsExactlyAsTheMixersOwnPlayer) {
+    if (!HaveSoundFont()) GTEST_SKIP() << "no soundfont";
+    UseDiskAudio();
+    TempAppFolder folder;
+    const std::string midi = folder.Data() + "fixture.mid";
+    WriteFixtureMidi(midi);
+    static Capture capture;
+    SdlSound sound;
+    ASSERT_TRUE(sound.Available());
+    Mix_SetPostMix(&Capture::PostMix, &capture);
+
+    // Twice through the game's path: the second piece starts as fresh as the first.
+    const std::vector<int16_t> first = PlayWhole(sound, capture, midi);
+    const std::vector<int16_t> second = PlayWhole(sound, capture, midi);
+
+    // Then through SDL2_mixer's own MIDI player, which reads the soundfont itself.
+    Mix_HookMusic(nullptr, nullptr);
+    Mix_Music* music = Mix_LoadMUS(midi.c_str());
+    ASSERT_NE(music, nullptr) << Mix_GetError();
+    capture.Start();
+    Mix_PlayMusic(music, 1);
+    while (Mix_PlayingMusic()) SDL_Delay(1);
+    SDL_Delay(20);
+    const std::vector<int16_t> reference = capture.Stop();
+    Mix_FreeMusic(music);
+    Mix_SetPostMix(nullptr, nullptr);
+
+    EXPECT_GT(Peak(reference), 1000);
+    EXPECT_GT(reference.size(), 2u * 44100);
+    EXPECT_TRUE(first == reference) << first.size() << " samples against " << reference.size();
+    EXPECT_TRUE(second == reference) << second.size() << " samples against " << reference.size();
+}
+
+TEST(SdlSound, PreparedMusicStartsByItselfAtItsTick) {
+    if (!HaveSoundFont()) GTEST_SKIP() << "no soundfont";
+    UseDiskAudio();
+    TempAppFolder folder;
+    const std::string midi = folder.Data() + "fixture.mid";
+    WriteFixtureMidi(midi);
+    const std::string mp3 = std::string(VQ_GAME_DIR) + "/data/aia.mp3";
+    folder.WriteData("broken.mp3", "not an mp3 at all");
+    SdlSound sound;
+    ASSERT_TRUE(sound.Available());
+    sound.PlayMidi(midi);  // the soundfont is read before the clock below starts
+    sound.PlayMidi("");
+
+    // MIDI: ready in the background, sounding at its tick; PlayMidi keeps it as it is.
+    uint32_t start = SDL_GetTicks() + 400;
+    sound.PrepareMusic(midi, start);
+    while (!sound.MusicPlaying()) SDL_Delay(1);  // ready and waiting for its tick
+    sound.PlayMidi(midi);
+    EXPECT_EQ(sound.MusicStartTick(), start);
+    EXPECT_TRUE(sound.MusicPlaying());
+    sound.PlayMidi("");
+    EXPECT_FALSE(sound.MusicPlaying());
+
+    // MP3: the same, taken by Mp3Open and Mp3Play.
+    if (IsRegularFile(mp3)) {
+        start = SDL_GetTicks() + 1500;
+        sound.PrepareMusic(mp3, start);
+        ASSERT_TRUE(sound.Mp3Open(mp3));
+        sound.Mp3Play();
+        sound.Mp3SetVolume(100, 100);
+        EXPECT_EQ(sound.MusicStartTick(), start);
+        sound.Mp3Stop();
+        EXPECT_FALSE(sound.MusicPlaying());
+    }
+
+    // An MP3 that cannot be opened starts nothing and is reported by Mp3Open.
+    const struct {
+        std::string path;
+        int error;
+    } failures[] = {{folder.Data() + "missing.mp3", 1}, {folder.Data() + "broken.mp3", 2}};
+    for (const auto& failure : failures) {
+        sound.PrepareMusic(failure.path, SDL_GetTicks());
+        EXPECT_FALSE(sound.Mp3Open(failure.path)) << failure.path;
+        EXPECT_EQ(sound.Mp3LastError(), failure.error) << failure.path;
+        EXPECT_FALSE(sound.MusicPlaying()) << failure.path;
+    }
+}
