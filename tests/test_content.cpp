@@ -357,7 +357,9 @@ TEST_F(ShippedCharts, ChartsKeepTheRulesOfTheirLevel) {
         }
         ASSERT_GT(densest["chorus"], 0.0);
         for (const char* light : {"intro", "bridge"}) {
-            if (densest.count(light)) EXPECT_GE(densest["chorus"], 1.5 * densest[light]) << light;
+            if (densest.count(light)) {
+                EXPECT_GE(densest["chorus"], 1.5 * densest[light]) << light;
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <fluidsynth.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,9 +16,9 @@
 
 namespace {
 
-// What the post-mix hook collects. The hook runs on the audio thread after every mix of
-// one buffer. Music starts at the beginning of a buffer's mix, so the first buffer in
-// which the music is playing holds the music from its first sample on.
+// What the post-mix hook collects: every buffer the mixer puts out from the one in which
+// the music is about to start (it may start anywhere inside that buffer) to the one in
+// which it ends. The hook runs on the audio thread after every mix of one buffer.
 struct Capture {
     const SdlSound* sound = nullptr;
     std::mutex lock;
@@ -48,6 +49,33 @@ bool EndsWith(const std::string& s, const char* tail) {
     for (size_t k = 0; k < n; ++k)
         if (std::tolower(static_cast<unsigned char>(s[s.size() - n + k])) != tail[k]) return false;
     return true;
+}
+
+size_t LeadingSilentFrames(const int16_t* samples, size_t frames) {
+    size_t f = 0;
+    while (f < frames && samples[2 * f] == 0 && samples[2 * f + 1] == 0) ++f;
+    return f;
+}
+
+// The silent frames a piece begins with. A MIDI piece is a fresh fluidsynth synthesizer,
+// whose output starts with the same few frames of silence before its dither (the same
+// table for every synthesizer of a run); an MP3 piece is its decoded samples.
+size_t PieceLeadingSilence(const std::string& path, bool midi, int rate) {
+    if (midi) {
+        fluid_settings_t* settings = new_fluid_settings();
+        fluid_settings_setnum(settings, "synth.sample-rate", rate);
+        fluid_synth_t* synth = new_fluid_synth(settings);
+        std::vector<int16_t> pcm(2 * 512);
+        fluid_synth_write_s16(synth, 512, pcm.data(), 0, 2, pcm.data(), 1, 2);
+        delete_fluid_synth(synth);
+        delete_fluid_settings(settings);
+        return LeadingSilentFrames(pcm.data(), 512);
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk) return 0;
+    const size_t silent = LeadingSilentFrames(reinterpret_cast<const int16_t*>(chunk->abuf), chunk->alen / 4);
+    Mix_FreeChunk(chunk);
+    return silent;
 }
 
 void PutLe(std::ofstream& out, uint32_t value, int bytes) {
@@ -82,10 +110,12 @@ bool RenderTune(const std::string& path, Pcm& out, std::string& error) {
         error = "the mixer is not 16-bit stereo";
         return false;
     }
+    const bool midi = EndsWith(path, ".mid");
+    const size_t pieceSilence = PieceLeadingSilence(path, midi, rate);
     Capture capture;
     capture.sound = &sound;
     Mix_SetPostMix(PostMix, &capture);
-    if (EndsWith(path, ".mid")) {
+    if (midi) {
         sound.PlayMidi(path);
     } else if (EndsWith(path, ".mp3")) {
         sound.Mp3Init();
@@ -113,6 +143,14 @@ bool RenderTune(const std::string& path, Pcm& out, std::string& error) {
     out.rate = rate;
     std::lock_guard<std::mutex> guard(capture.lock);
     out.samples = std::move(capture.samples);
+    // The music starts inside the first buffer: where the piece's own first sound is,
+    // less the silence the piece begins with.
+    const size_t firstSound = LeadingSilentFrames(out.samples.data(), out.Frames());
+    if (firstSound == out.Frames() || firstSound < pieceSilence) {
+        error = "cannot find where the music starts";
+        return false;
+    }
+    out.samples.erase(out.samples.begin(), out.samples.begin() + static_cast<long>(2 * (firstSound - pieceSilence)));
     // The buffer in which the music ended is filled up with silence after it.
     size_t end = out.samples.size();
     while (end >= 2 && out.samples[end - 1] == 0 && out.samples[end - 2] == 0) end -= 2;
