@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "../tests/AutoPlayer.h"
+#include "../tests/SavedRecords.h"
 #include "Game.h"
 #include "app/GameModes.h"
 #include "app/Program.h"
@@ -176,38 +177,7 @@ bool ValidSaveFile(const std::string& path, std::string& why) {
         why = "no save file";
         return false;
     }
-    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    int lines = 0;
-    for (size_t start = 0; start < content.size(); ++lines) {
-        const size_t end = content.find("\r\n", start);
-        if (end == std::string::npos) {
-            why = "a line without CR LF";
-            return false;
-        }
-        for (size_t p = start; p < end; ++p)
-            if (!((content[p] >= '0' && content[p] <= '9') || (content[p] >= 'A' && content[p] <= 'F'))) {
-                why = "a character that is not an upper-case hexadecimal digit";
-                return false;
-            }
-        start = end + 2;
-    }
-    if (lines != 45) {
-        why = std::to_string(lines) + " lines";
-        return false;
-    }
-    return true;
-}
-
-bool SameRecords(const Catalogue& a, const Catalogue& b) {
-    for (int k = 0; k < RankingPlaces; ++k)
-        if (a.Ranking[k].Score != b.Ranking[k].Score || a.Ranking[k].Name != b.Ranking[k].Name ||
-            a.Ranking[k].PlayedList != b.Ranking[k].PlayedList)
-            return false;
-    for (int i = 0; i < SongSlots; ++i)
-        if (a.SongTable[i].Best != b.SongTable[i].Best || a.SongTable[i].BestRank != b.SongTable[i].BestRank ||
-            a.SongTable[i].Unlocked != b.SongTable[i].Unlocked)
-            return false;
-    return true;
+    return ValidSaveText(std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, why);
 }
 
 int Headless(int songs, uint32_t seed) {
@@ -249,7 +219,7 @@ int Headless(int songs, uint32_t seed) {
         InitSongTable(saved);
         InitRanking(saved);
         LoadSaveData(saved, data);
-        if (!SameRecords(saved, game.catalogue)) Fail("the save file does not read back to the game's tables");
+        if (!SameSavedRecords(saved, game.catalogue)) Fail("the save file does not read back to the game's tables");
         platform.CheckDataFolder("after the program ended");
     }
 

@@ -12,23 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "../SavedRecords.h"
 #include "FuzzSupport.h"
 #include "records/Catalogue.h"
 #include "records/SaveFile.h"
 
 namespace {
-
-bool SameRecords(const Catalogue& a, const Catalogue& b) {
-    for (int k = 0; k < RankingPlaces; ++k)
-        if (a.Ranking[k].Score != b.Ranking[k].Score || a.Ranking[k].Name != b.Ranking[k].Name ||
-            a.Ranking[k].PlayedList != b.Ranking[k].PlayedList)
-            return false;
-    for (int i = 0; i < SongSlots; ++i)
-        if (a.SongTable[i].Best != b.SongTable[i].Best || a.SongTable[i].BestRank != b.SongTable[i].BestRank ||
-            a.SongTable[i].Unlocked != b.SongTable[i].Unlocked)
-            return false;
-    return true;
-}
 
 Catalogue Defaults() {
     Catalogue catalogue;
@@ -39,18 +28,8 @@ Catalogue Defaults() {
 
 void CheckWrittenFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    int lines = 0;
-    size_t start = 0;
-    while (start < content.size()) {
-        const size_t end = content.find("\r\n", start);
-        FUZZ_REQUIRE(end != std::string::npos);
-        for (size_t p = start; p < end; ++p)
-            FUZZ_REQUIRE((content[p] >= '0' && content[p] <= '9') || (content[p] >= 'A' && content[p] <= 'F'));
-        ++lines;
-        start = end + 2;
-    }
-    FUZZ_REQUIRE(lines == 45);
+    std::string why;
+    FUZZ_REQUIRE(ValidSaveText(std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, why));
 }
 
 void CheckOnlySaveFile(const std::string& folder) {
@@ -75,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size <= 4096) {
         Catalogue inMemory = Defaults();
         LoadSaveText(inMemory, content);
-        FUZZ_REQUIRE(SameRecords(first, inMemory));
+        FUZZ_REQUIRE(SameSavedRecords(first, inMemory));
     }
 
     // Names come back padded to three characters, so compare the second and third reads.
@@ -88,6 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_REQUIRE(WriteSaveData(second, folder, random));
     Catalogue third = Defaults();
     LoadSaveData(third, folder);
-    FUZZ_REQUIRE(SameRecords(second, third));
+    FUZZ_REQUIRE(SameSavedRecords(second, third));
     return 0;
 }
