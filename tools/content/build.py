@@ -163,7 +163,18 @@ def build_report(root):
                        stderr=subprocess.DEVNULL)
         fig = report.tune_figures(tool, wav, section_ms(seq, charts.total_steps(seq)), seq)
         tune_rows.append(report.tune_row(tune["code"], tune["music"], fig))
+    charted = {}
+    for number, (code, level, hard) in sorted(songs.CHARTS.items()):
+        with open(os.path.join(out_dir, "%02d.txt" % number), newline="") as f:
+            charted[number] = report.parse_plain(f.read())[1]
     with tempfile.TemporaryDirectory() as tmp:
+        # When every charted note starts to sound, once per tune for both its charts.
+        offsets = {}
+        for tune in compose.TUNES:
+            numbers = [n for n, (code, _, _) in songs.CHARTS.items() if code == tune["code"]]
+            steps = {s for n in numbers for s, lane in enumerate(charted[n]) if lane}
+            offsets[tune["code"]] = report.start_offsets(tool, seqs[tune["code"]], steps, midi_source(root, tune),
+                                                         data(root, "%02d.sdx" % numbers[0]), tmp)
         for number, (code, level, hard) in sorted(songs.CHARTS.items()):
             with open(os.path.join(out_dir, "%02d.txt" % number), newline="") as f:
                 _, notes, tempos, _ = report.parse_plain(f.read())
@@ -173,7 +184,7 @@ def build_report(root):
             source = midi_source(root, tune_of(code))
             fig.update(report.timing_figures(tool, wav, sdx))
             fig.update(report.audibility_figures(tool, source, wav, sdx, tmp))
-            fig.update(report.start_figures(tool, seqs[code], notes, source, sdx, tmp))
+            fig.update(report.start_figures(offsets[code], notes))
             chart_rows.append(report.chart_row(number, code, level, fig))
             print(chart_rows[-1], flush=True)
     text = "\n".join(chart_rows) + "\n\n" + "\n".join(tune_rows) + "\n"

@@ -203,7 +203,7 @@ def contour_lanes(seq, steps):
     return lanes
 
 
-def lanes_for(seq, steps, found):
+def lanes_for(seq, steps, found, level):
     melody = melody_notes(seq)
     contour = contour_lanes(seq, steps)
     lanes = []
@@ -234,6 +234,17 @@ def lanes_for(seq, steps, found):
         for candidate in sorted(range(1, 6), key=lambda c: (abs(c - lanes[k]), c)):
             if not clashes(k, candidate):
                 lanes[k] = candidate
+                break
+    # No leap across the keys between notes an eighth or less apart: at most two lanes up to
+    # level 5 (three above), the direction of the melody kept.
+    widest = 2 if level <= 5 else 3
+    for i in range(1, len(steps)):
+        if steps[i] - steps[i - 1] > 2 or abs(lanes[i] - lanes[i - 1]) <= widest:
+            continue
+        toward = 1 if lanes[i] > lanes[i - 1] else -1
+        for candidate in (lanes[i - 1] + toward * d for d in range(widest, 0, -1)):
+            if 1 <= candidate <= 5 and not clashes(i, candidate):
+                lanes[i] = candidate
                 break
     # Every lane between a tenth and three tenths of the notes: shift notes one lane at a
     # time from the busiest lane towards the quietest, notes off the melody first.
@@ -282,7 +293,7 @@ def derive(seq, tune, level):
     if abs(reached - wanted) > DIFFICULTY_TOLERANCE:
         raise SystemExit("%s level %d: difficulty %.2f, wanted %.2f: the music offers too few notes"
                          % (seq.title, level, reached, wanted))
-    lanes = lanes_for(seq, steps, found)
+    lanes = lanes_for(seq, steps, found, level)
     notes = [0] * total
     for s, lane in zip(steps, lanes):
         notes[s] = lane

@@ -111,6 +111,10 @@ class StepGrid:
         self.starts = clock.step_starts(step_tempos(seq), total)
         self.intervals = [b - a for a, b in zip(self.starts, self.starts[1:])]
 
+    def ms_of_file_tick(self, tick):
+        """Where a tick of the written file falls on the step clock, in ms."""
+        return self.ms(tick * STEP_TICKS // FILE_STEP)
+
     def ms(self, tick):
         """Where a Sequence tick falls on the step clock, in ms."""
         step, within = divmod(tick, STEP_TICKS)

@@ -130,6 +130,10 @@ def timing_figures(tool, wav, chart_path):
     return {"within30": fig["within_30ms"] / fig["notes"]}
 
 
+# How long after its end a note (its release and the reverb) still rings too loud to find
+# the start of the next note of its group under it.
+RINGING_MS = 1200
+
 # The parts a chart may follow, as (channel, key) of the written file: the melody, the
 # timpani, and the kick, snares, claps, side stick, timbales and high conga of the drums.
 SOURCE_DRUMS = {35, 36, 37, 38, 39, 40, 63, 65, 66}
@@ -152,37 +156,35 @@ def audibility_figures(tool, source_mid, mix_wav, chart_path, workdir):
     return {"audible": fig["audible"] / fig["notes"], "quietest": fig["lowest_db"]}
 
 
-def start_figures(tool, seq, notes, source_mid, chart_path, workdir):
-    """When each chart note really starts to sound, in ms from its step's start: the tune
-    is rendered with all its notes and again without the notes of some chart steps; the
-    synthesizer adds its voices and is deterministic, so the difference holds only those
-    notes. Steps are taken in groups whose notes (and most of their reverb) have died away
-    before the next starts."""
+def start_offsets(tool, seq, steps, source_mid, chart_path, workdir):
+    """When the notes of `steps` really start to sound, in ms from each step's start: the
+    tune is rendered with all its notes and again without the notes of some of the steps;
+    the synthesizer adds its voices and is deterministic, so the difference holds only
+    those notes. The steps are taken in groups whose notes (with their release and reverb)
+    have died away before the next one starts. Returns {step: offset or None}."""
     import midi
-    import charts
-    total = len(notes)
-    grid = midi.StepGrid(seq, total)
+    grid = midi.StepGrid(seq, max(steps) + 1)
     ends = {}
     for part in seq.parts:
         for tick, _, _, length in part.notes:
             if tick % midi.STEP_TICKS == 0:
                 step = tick // midi.STEP_TICKS
-                ends[step] = max(ends.get(step, 0), grid.ms(tick + length) + 600)
-    groups = []  # [last end ms, steps]
-    for s in (s for s, n in enumerate(notes) if n):
+                ends[step] = max(ends.get(step, 0), grid.ms(tick + length) + RINGING_MS)
+    groups = []  # [when the last note has died away, steps]
+    for s in sorted(steps):
         begin = grid.ms(s * midi.STEP_TICKS)
         group = next((g for g in groups if g[0] <= begin - 50), None)
         if group is None:
             group = [0, []]
             groups.append(group)
-        group[0] = ends.get(s, begin + 600)
+        group[0] = ends.get(s, begin + RINGING_MS)
         group[1].append(s)
     everything = os.path.join(workdir, "with.wav")
     subprocess.run([tool, "render", source_mid, everything], check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
-    offsets = []
-    for _, steps in groups:
-        removed = {s * midi.FILE_STEP for s in steps}
+    offsets = {}
+    for _, group in groups:
+        removed = {s * midi.FILE_STEP for s in group}
         without_mid = os.path.join(workdir, "without.mid")
         without_wav = os.path.join(workdir, "without.wav")
 
@@ -193,15 +195,35 @@ def start_figures(tool, seq, notes, source_mid, chart_path, workdir):
         midi.filter_notes(source_mid, without_mid, keep)
         subprocess.run([tool, "render", without_mid, without_wav], check=True, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
-        out = subprocess.run([tool, "starts", everything, without_wav, chart_path] + [str(s) for s in steps],
+        out = subprocess.run([tool, "starts", everything, without_wav, chart_path] + [str(s) for s in group],
                              check=True, capture_output=True, text=True).stdout
         for line in out.splitlines():
             step, value = line.split()
-            offsets.append((int(step), None if value == "none" else float(value)))
-    sounded = [o for _, o in offsets if o is not None]
-    return {"within2": sum(1 for o in sounded if abs(o) <= 2.0) / len(offsets),
-            "earliest": min(sounded), "latest": max(sounded),
-            "outside": sorted((s, o) for s, o in offsets if o is None or abs(o) > 2.0)}
+            offsets[int(step)] = None if value == "none" else float(value)
+    # A note whose start hid under the ringing of its group is measured alone: the tune
+    # without just that note, rendered up to 50 ms past it (the render is the same as the
+    # whole one up to there).
+    for s in sorted(s for s, o in offsets.items() if o is None or abs(o) > 2.0):
+        at, cut = s * midi.FILE_STEP, grid.ms(s * midi.STEP_TICKS) + 50
+
+        def keep(channel, key, tick, on, at=at, cut=cut):
+            return not (on and (0 <= at - tick <= 8 or grid.ms_of_file_tick(tick) > cut))
+        without_mid = os.path.join(workdir, "without.mid")
+        without_wav = os.path.join(workdir, "without.wav")
+        midi.filter_notes(source_mid, without_mid, keep)
+        subprocess.run([tool, "render", without_mid, without_wav], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        out = subprocess.run([tool, "starts", everything, without_wav, chart_path, str(s)], check=True,
+                             capture_output=True, text=True).stdout.split()
+        offsets[s] = None if out[1] == "none" else float(out[1])
+    return offsets
+
+
+def start_figures(offsets, notes):
+    measured = [offsets.get(s) for s, n in enumerate(notes) if n]
+    sounded = [o for o in measured if o is not None]
+    return {"within2": sum(1 for o in sounded if abs(o) <= 2.0) / len(measured),
+            "earliest": min(sounded), "latest": max(sounded)}
 
 
 CHART_HEAD = ("| Chart | Song | Level | Notes | Notes/s | 2 s peak | Longest run | Longest rest (s) | "

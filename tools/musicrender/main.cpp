@@ -40,9 +40,9 @@ const char* const Usage =
     "starts   for renders of the same music with and without the notes of some steps\n"
     "         (the synthesizer is deterministic and adds its voices, so the difference\n"
     "         holds only those notes), prints for each step the offset in ms from its\n"
-    "         start on the step clock to the first sample where the difference rises out\n"
-    "         of what came before (\"none\" when nothing starts from 5 ms before to\n"
-    "         30 ms after).\n";
+    "         start on the step clock to the first sample the difference's own past no\n"
+    "         longer predicts (\"none\" when nothing starts from 5 ms before to 30 ms\n"
+    "         after).\n";
 
 bool Load(const std::string& path, Pcm& pcm) {
     std::string error;
@@ -157,6 +157,32 @@ int Audibility(const std::string& sourcesWav, const std::string& mixWav, const s
     return 0;
 }
 
+// Coefficients of a linear predictor of `order` for x (Levinson-Durbin on its
+// autocorrelation): x[n] is predicted as the sum of a[k] x[n - 1 - k].
+std::vector<double> Predictor(const std::vector<double>& x, int order) {
+    std::vector<double> r(static_cast<size_t>(order) + 1, 0.0);
+    for (int lag = 0; lag <= order; ++lag)
+        for (size_t n = static_cast<size_t>(lag); n < x.size(); ++n)
+            r[static_cast<size_t>(lag)] += x[n] * x[n - static_cast<size_t>(lag)];
+    std::vector<double> a(static_cast<size_t>(order), 0.0);
+    if (r[0] <= 0) return a;
+    r[0] *= 1.0 + 1e-9;
+    double error = r[0];
+    for (int i = 0; i < order; ++i) {
+        double acc = r[static_cast<size_t>(i) + 1];
+        for (int k = 0; k < i; ++k) acc -= a[static_cast<size_t>(k)] * r[static_cast<size_t>(i - k)];
+        const double reflection = acc / error;
+        std::vector<double> next = a;
+        next[static_cast<size_t>(i)] = reflection;
+        for (int k = 0; k < i; ++k)
+            next[static_cast<size_t>(k)] = a[static_cast<size_t>(k)] - reflection * a[static_cast<size_t>(i - 1 - k)];
+        a = next;
+        error *= 1.0 - reflection * reflection;
+        if (error <= 0) break;
+    }
+    return a;
+}
+
 int Starts(const std::string& withWav, const std::string& withoutWav, const std::string& chartPath,
            const std::vector<std::string>& steps) {
     Pcm with, without;
@@ -165,25 +191,39 @@ int Starts(const std::string& withWav, const std::string& withoutWav, const std:
     if (!chart) return 1;
     const std::vector<int32_t> start = StepStartTimes(*chart);
     const size_t frames = std::min(with.Frames(), without.Frames());
+    // The difference of the two renders, both channels summed.
     const auto diff = [&](size_t f) {
-        return std::max(std::abs(with.samples[2 * f] - without.samples[2 * f]),
-                        std::abs(with.samples[2 * f + 1] - without.samples[2 * f + 1]));
+        return static_cast<double>(with.samples[2 * f] - without.samples[2 * f]) +
+               static_cast<double>(with.samples[2 * f + 1] - without.samples[2 * f + 1]);
     };
     const double perMs = with.rate / 1000.0;
+    constexpr int Order = 24;
     for (const std::string& text : steps) {
         const int step = std::stoi(text);
         if (step < 0 || step > chart->TotalSteps) continue;
         const double t = start[static_cast<size_t>(step)];
-        // What the earlier notes of the difference still ring with (their reverb, decaying)
-        // in the 20 ms before the window: a new note rises over it.
+        // What the earlier notes of the difference still ring with (their release and
+        // reverb) is predictable from the 20 ms before the window; a new note is not: it
+        // starts where the prediction error leaps.
         const auto from = static_cast<size_t>(std::max(0.0, (t - 5.0) * perMs));
-        const auto quietFrom = static_cast<size_t>(std::max(0.0, (t - 25.0) * perMs));
-        int ringing = 0;
-        for (size_t f = quietFrom; f < from && f < frames; ++f) ringing = std::max(ringing, diff(f));
-        const int threshold = std::max(4, ringing + ringing / 2);
+        const auto trainFrom = static_cast<size_t>(std::max(0.0, (t - 25.0) * perMs));
         const auto to = std::min(frames, static_cast<size_t>((t + 30.0) * perMs));
+        std::vector<double> train;
+        for (size_t f = trainFrom; f < from && f < frames; ++f) train.push_back(diff(f));
+        const std::vector<double> a = Predictor(train, Order);
+        const auto residual = [&](size_t f) {
+            double predicted = 0;
+            for (int k = 0; k < Order && f >= static_cast<size_t>(k) + 1; ++k)
+                predicted += a[static_cast<size_t>(k)] * diff(f - 1 - static_cast<size_t>(k));
+            return diff(f) - predicted;
+        };
+        double noise = 0;
+        size_t counted = 0;
+        for (size_t f = trainFrom + Order; f < from && f < frames; ++f, ++counted)
+            noise = std::max(noise, std::abs(residual(f)));
+        const double threshold = std::max(4.0, 3.0 * noise);
         size_t f = from;
-        while (f < to && diff(f) <= threshold) ++f;
+        while (f < to && std::abs(residual(f)) <= threshold) ++f;
         if (f < to)
             std::printf("%d %.3f\n", step, f / perMs - t);
         else
