@@ -60,13 +60,28 @@ double PerfMs(uint64_t from, uint64_t to) {
 struct TickMap {
     uint32_t tick = 0;
     uint64_t perf = 0;
+    // Watches the tick change between two close readings of the counter (a reading
+    // interrupted by the scheduler is not trusted).
     static TickMap Calibrate() {
-        const uint32_t t0 = SDL_GetTicks();
+        const uint64_t close = SDL_GetPerformanceFrequency() / 20000;  // 50 microseconds
+        uint64_t best = UINT64_MAX;
         TickMap map;
-        do {
-            map.perf = SDL_GetPerformanceCounter();
-            map.tick = SDL_GetTicks();
-        } while (map.tick == t0);
+        uint64_t before = SDL_GetPerformanceCounter();
+        uint32_t tick = SDL_GetTicks();
+        for (int changes = 0; changes < 20 && best > close;) {
+            const uint64_t start = SDL_GetPerformanceCounter();
+            const uint32_t now = SDL_GetTicks();
+            const uint64_t end = SDL_GetPerformanceCounter();
+            if (now != tick) {
+                ++changes;
+                if (end - before < best) {
+                    best = end - before;
+                    map = {now, before + (end - before) / 2};
+                }
+                tick = now;
+            }
+            before = start;
+        }
         return map;
     }
     // Milliseconds from the start of `tick` to the counter value `perf`.

@@ -10,15 +10,17 @@
 #  - load: the time the platform takes to open three MIDI songs and an MP3 song in turn.
 # Prints every run, then per build the median of each figure over the rounds, and the
 # median of the paired ratios against the first build.
-# Usage: bench/play_realwindow.sh [-n rounds] [-s seconds] build_folder...  (default: 7
-#        rounds, 30 s of play, build/)
+# Usage: bench/play_realwindow.sh [-n rounds] [-s seconds] [-m "modes"] build_folder...
+#        (default: 7 rounds, 30 s of play, all of "music play songs load", build/)
 set -euo pipefail
 ROUNDS=7
 SECONDS_OF_PLAY=30
-while getopts "n:s:" opt; do
+MODES="music play songs load"
+while getopts "n:s:m:" opt; do
     case $opt in
         n) ROUNDS=$OPTARG ;;
         s) SECONDS_OF_PLAY=$OPTARG ;;
+        m) MODES=$OPTARG ;;
         *) exit 2 ;;
     esac
 done
@@ -49,12 +51,20 @@ for round in $(seq "$ROUNDS"); do
     order=("${BUILDS[@]}")
     if [ $((round % 2)) -eq 0 ]; then order=($(printf '%s\n' "${BUILDS[@]}" | tac)); fi
     for build in "${order[@]}"; do
-        run "$build" music "$WORK/tone.mid"
-        run "$build" music "$DATA/aia.mp3"
-        run "$build" play "$SECONDS_OF_PLAY" "$DATA/man.mid"
-        run "$build" play "$SECONDS_OF_PLAY" "$DATA/aia.mp3"
-        run "$build" songs 0 1 2 3 4 5 6 7 8 9
-        run "$build" load "$DATA/man.mid" "$DATA/mhg.mid" "$DATA/oiw.mid" "$DATA/aia.mp3"
+        for mode in $MODES; do
+            case $mode in
+                music)
+                    run "$build" music "$WORK/tone.mid"
+                    run "$build" music "$DATA/aia.mp3"
+                    ;;
+                play)
+                    run "$build" play "$SECONDS_OF_PLAY" "$DATA/man.mid"
+                    run "$build" play "$SECONDS_OF_PLAY" "$DATA/aia.mp3"
+                    ;;
+                songs) run "$build" songs 0 1 2 3 4 5 6 7 8 9 ;;
+                load) run "$build" load "$DATA/man.mid" "$DATA/mhg.mid" "$DATA/oiw.mid" "$DATA/aia.mp3" ;;
+            esac
+        done
     done
 done
 

@@ -98,29 +98,10 @@ public:
     }
 
 private:
-    // The due times of steps 1..TotalSteps from the clock's start, by the step clock's
-    // rules: each interval carries the hundredths by the fraction counter, and a tempo
-    // entry replaces the interval of the step it names.
+    // The due times of steps 0..TotalSteps, the clock having started at `start`.
     static std::vector<uint32_t> StepTimes(const LoadedChart& chart, uint32_t start) {
-        std::vector<uint32_t> due(static_cast<size_t>(chart.TotalSteps) + 1, start);
-        StepLength length = StepLengthOf(chart.TempoValues[0]);
-        int16_t fraction = 0;
-        int32_t interval = IntervalAt(length, 0);
-        size_t nextTempo = 1;
-        uint32_t t = start;
-        for (int step = 1; step <= chart.TotalSteps; ++step) {
-            t += static_cast<uint32_t>(interval);
-            due[static_cast<size_t>(step)] = t;
-            if (length.IntervalFraction > 0) fraction = static_cast<int16_t>((fraction + 1) % 100);
-            interval = IntervalAt(length, fraction);
-            if (nextTempo < chart.TempoSteps.size() && chart.TempoSteps[nextTempo] == step) {
-                if (chart.TempoValues[nextTempo] >= 1) {
-                    length = StepLengthOf(chart.TempoValues[nextTempo]);
-                    interval = IntervalAt(length, fraction);
-                }
-                ++nextTempo;
-            }
-        }
+        std::vector<uint32_t> due;
+        for (int32_t t : StepStartTimes(chart)) due.push_back(start + static_cast<uint32_t>(t));
         return due;
     }
 

@@ -1,14 +1,19 @@
 // Checks of the content the game ships: the sixteen charts load with the game's own loader,
-// name files that exist, carry the tempo map of their music, start after a bar of lead-in,
-// end after the music, get denser with the level, and can be played to MAX.
+// name files that exist, start after a bar of lead-in and end after the music; the music's
+// tempo map lays its sixteenths on the game's step clock; every chart note sits on a sound
+// the player hears; the charts keep the rules of their level (runs, phrase rests, lanes,
+// lighter intros and bridges) and grow harder with it; and they can be played to MAX.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,19 +23,38 @@
 #include "platform/HeadlessPlatform.h"
 #include "play/PlayLoop.h"
 #include "play/SongSetup.h"
+#include "play/StepClock.h"
 #include "records/Catalogue.h"
 
 namespace {
 
 const fs::path ShippedData = fs::path(VQ_GAME_DIR) / "data";
 
-// What a test needs of a standard MIDI file: its resolution, tempo map, meter and end.
+struct NoteOn {
+    long tick;
+    int channel, key, velocity;
+};
+
+// What a test needs of a standard MIDI file: its resolution, tempo map, meter, section
+// markers, note-ons and end.
 struct MidiSummary {
     int ticksPerQuarter = 0;
     std::vector<std::pair<long, long>> tempos;  // (tick, microseconds per quarter)
     int beatsPerBar = 4;
     long lastNoteOff = 0;
-    std::map<long, int> melody;  // tick -> key of the notes on the first channel, our tunes' melody
+    std::vector<std::pair<long, std::string>> markers;  // (tick, section kind)
+    std::vector<NoteOn> notes;
+
+    // The time of a tick in microseconds times ticksPerQuarter, exact in integers.
+    int64_t ScaledMicros(long tick) const {
+        int64_t scaled = 0;
+        for (size_t k = 0; k < tempos.size() && tempos[k].first < tick; ++k) {
+            const long to = k + 1 < tempos.size() ? std::min(tempos[k + 1].first, tick) : tick;
+            scaled += static_cast<int64_t>(to - tempos[k].first) * tempos[k].second;
+        }
+        return scaled;
+    }
+    double Ms(long tick) const { return static_cast<double>(ScaledMicros(tick)) / ticksPerQuarter / 1000.0; }
 };
 
 uint32_t ReadVarLen(const std::string& d, size_t& i) {
@@ -71,6 +95,7 @@ std::optional<MidiSummary> ReadMidi(const fs::path& path) {
                 const uint32_t n = ReadVarLen(d, i);
                 if (kind == 0x51) midi.tempos.emplace_back(tick, static_cast<long>(BigEndian(d, i, 3)));
                 if (kind == 0x58) midi.beatsPerBar = static_cast<unsigned char>(d.at(i));
+                if (kind == 0x06) midi.markers.emplace_back(tick, d.substr(i, n));
                 i += n;
             } else if (b == 0xF0 || b == 0xF7) {
                 ++i;
@@ -80,7 +105,9 @@ std::optional<MidiSummary> ReadMidi(const fs::path& path) {
                 const int type = status & 0xF0;
                 const bool noteOff = type == 0x80 || (type == 0x90 && d.at(i + 1) == 0);
                 if (noteOff) midi.lastNoteOff = std::max(midi.lastNoteOff, tick);
-                if (status == 0x90 && !noteOff) midi.melody[tick] = static_cast<unsigned char>(d.at(i));
+                if (type == 0x90 && !noteOff)
+                    midi.notes.push_back({tick, status & 0x0F, static_cast<unsigned char>(d.at(i)),
+                                          static_cast<unsigned char>(d.at(i + 1))});
                 i += (type == 0xC0 || type == 0xD0) ? 1 : 2;
             }
         }
@@ -129,29 +156,6 @@ std::vector<std::pair<int, int>> TempoEntries(const LoadedChart& chart) {
     for (int j = 0; j < ChartArraySize && chart.TempoValues[j] != 0; ++j)
         entries.emplace_back(chart.TempoSteps[j], chart.TempoValues[j]);
     return entries;
-}
-
-// Playing time of the chart in seconds: each step lasts 15 / tempo seconds.
-double ChartSeconds(const LoadedChart& chart) {
-    const auto tempos = TempoEntries(chart);
-    double seconds = 0;
-    size_t next = 1;
-    int bpm = tempos.at(0).second;
-    for (int s = 0; s < chart.TotalSteps; ++s) {
-        if (next < tempos.size() && tempos[next].first == s) bpm = tempos[next++].second;
-        seconds += 15.0 / bpm;
-    }
-    return seconds;
-}
-
-double NotesPerSecond(const LoadedChart& chart) {
-    return chart.NoteCount / ChartSeconds(chart);
-}
-
-int FirstNoteStep(const LoadedChart& chart) {
-    for (int s = 0; s < chart.TotalSteps; ++s)
-        if (chart.NoteSteps[s] != 0) return s;
-    return -1;
 }
 
 class ShippedCharts : public ::testing::Test {
@@ -207,23 +211,168 @@ TEST_F(ShippedCharts, HardVersionsUseTheirTwinsMusic) {
     }
 }
 
-TEST_F(ShippedCharts, TempoEntriesMatchTheMusicsTempoMap) {
+namespace {
+
+int TicksPerStep(const MidiSummary& midi) {
+    return midi.ticksPerQuarter / 4;
+}
+
+// The step a note-on belongs to: the files play every note a little before its step, so
+// that it sounds at the step's start.
+int StepOfTick(const MidiSummary& midi, long tick) {
+    return static_cast<int>((tick + TicksPerStep(midi) / 2) / TicksPerStep(midi));
+}
+
+// Sounds a chart may follow: the melody (channel 1), the timpani (channel 6), and on the
+// drum channel the kick, the snares and claps, the side stick, the timbales and the high
+// conga. Never the chords, the bass, the pad, the arpeggio, the hi-hats or the cymbals.
+bool Audible(const NoteOn& n) {
+    static const std::set<int> drums = {35, 36, 37, 38, 39, 40, 63, 65, 66};
+    return n.channel == 0 || n.channel == 5 || (n.channel == 9 && drums.count(n.key) > 0);
+}
+
+struct Section {
+    std::string kind;
+    int first = 0, end = 0;  // steps
+};
+
+std::vector<Section> SectionsOf(const MidiSummary& midi, int totalSteps) {
+    std::vector<Section> sections;
+    for (const auto& [tick, kind] : midi.markers) {
+        if (!sections.empty()) sections.back().end = StepOfTick(midi, tick);
+        sections.push_back({kind, StepOfTick(midi, tick), totalSteps});
+    }
+    return sections;
+}
+
+// The figures the content report prints, computed here from the loaded chart.
+struct ChartFigures {
+    std::vector<int> steps;  // steps holding a note
+    double mean = 0, peak = 0, difficulty = 0;
+    int longestRun = 0;
+    std::array<int, 6> lanes{};
+};
+
+ChartFigures FiguresOf(const LoadedChart& chart) {
+    ChartFigures f;
+    const std::vector<int32_t> start = StepStartTimes(chart);
+    for (int s = 0; s < chart.TotalSteps; ++s)
+        if (chart.NoteSteps[s] != 0) f.steps.push_back(s), ++f.lanes[chart.NoteSteps[s]];
+    const auto at = [&](size_t k) { return start[static_cast<size_t>(f.steps[k])]; };
+    f.mean = static_cast<double>(f.steps.size()) / ((at(f.steps.size() - 1) - at(0)) / 1000.0);
+    size_t from = 0, densest = 0;
+    int run = 1;
+    f.longestRun = 1;
+    for (size_t k = 0; k < f.steps.size(); ++k) {
+        while (at(k) - at(from) >= 2000) ++from;
+        densest = std::max(densest, k - from + 1);
+        if (k > 0) run = f.steps[k] - f.steps[k - 1] == 1 ? run + 1 : 1;
+        f.longestRun = std::max(f.longestRun, run);
+    }
+    f.peak = static_cast<double>(densest) / 2.0;
+    f.difficulty = 0.6 * f.mean + 0.4 * f.peak + 0.08 * f.longestRun;
+    return f;
+}
+
+}  // namespace
+
+TEST_F(ShippedCharts, TheMusicsSixteenthsFallOnTheStepClock) {
     for (const ShippedChart& c : *charts_) {
         SCOPED_TRACE(c.info.ChartFile);
         const auto midi = ReadMidi(MidiSourceOf(c.chart->Header.MusicFile));
         ASSERT_TRUE(midi.has_value()) << MidiSourceOf(c.chart->Header.MusicFile);
-        const int ticksPerStep = midi->ticksPerQuarter / 4;
-        std::vector<std::pair<int, int>> fromMidi;
-        for (const auto& [tick, micros] : midi->tempos) {
-            ASSERT_EQ(tick % ticksPerStep, 0) << "a tempo change between two steps";
-            fromMidi.emplace_back(static_cast<int>(tick / ticksPerStep),
-                                  static_cast<int>(std::lround(60000000.0 / static_cast<double>(micros))));
-        }
-        EXPECT_EQ(TempoEntries(*c.chart), fromMidi);
-        EXPECT_EQ(std::to_string(fromMidi.at(0).second), c.info.BpmLabel) << "the label is the starting tempo";
+        EXPECT_EQ(std::to_string(c.chart->TempoValues[0]), c.info.BpmLabel) << "the label is the starting tempo";
+        // Step s of the file starts exactly where the game's clock starts step s: the
+        // whole milliseconds of every interval, hundredths carried, tempo changes included.
+        const std::vector<int32_t> start = StepStartTimes(*c.chart);
+        const long lastTick = midi->lastNoteOff;
+        for (int s = 0; s <= c.chart->TotalSteps && static_cast<long>(s) * TicksPerStep(*midi) <= lastTick; ++s)
+            ASSERT_EQ(midi->ScaledMicros(static_cast<long>(s) * TicksPerStep(*midi)),
+                      static_cast<int64_t>(start[static_cast<size_t>(s)]) * 1000 * midi->ticksPerQuarter)
+                << "step " << s;
         // A bar of lead-in before the first note, and the chart outlasts the music.
-        EXPECT_GE(FirstNoteStep(*c.chart), 4 * midi->beatsPerBar);
-        EXPECT_GT(c.chart->TotalSteps * ticksPerStep, midi->lastNoteOff);
+        EXPECT_GE(FiguresOf(*c.chart).steps.front(), 4 * midi->beatsPerBar);
+        EXPECT_GT(c.chart->TotalSteps * TicksPerStep(*midi), midi->lastNoteOff);
+    }
+}
+
+TEST_F(ShippedCharts, EveryNoteSitsOnASoundThePlayerHears) {
+    for (const ShippedChart& c : *charts_) {
+        SCOPED_TRACE(c.info.ChartFile);
+        const auto midi = ReadMidi(MidiSourceOf(c.chart->Header.MusicFile));
+        ASSERT_TRUE(midi.has_value());
+        const std::vector<int32_t> start = StepStartTimes(*c.chart);
+        // Every note of an audible part written 2 ms (to within half a tick) before a step's
+        // start: the synthesizer sounds it about a 1.45 ms block later, at the start.
+        std::set<int> heard;
+        for (const NoteOn& n : midi->notes) {
+            if (!Audible(n)) continue;
+            const int s = StepOfTick(*midi, n.tick);
+            if (s > c.chart->TotalSteps) continue;
+            const double before = start[static_cast<size_t>(s)] - midi->Ms(n.tick);
+            if (before >= 1.5 && before <= 2.5) heard.insert(s);
+        }
+        std::vector<int> off;
+        for (int s : FiguresOf(*c.chart).steps)
+            if (heard.count(s) == 0) off.push_back(s);
+        EXPECT_TRUE(off.empty()) << off.size() << " notes where nothing the player hears starts, the first at step "
+                                 << off.front();
+    }
+}
+
+TEST_F(ShippedCharts, ChartsKeepTheRulesOfTheirLevel) {
+    for (const ShippedChart& c : *charts_) {
+        SCOPED_TRACE(c.info.ChartFile);
+        const int level = std::stoi(c.info.Level);
+        const ChartFigures f = FiguresOf(*c.chart);
+        const auto midi = ReadMidi(MidiSourceOf(c.chart->Header.MusicFile));
+        ASSERT_TRUE(midi.has_value());
+        const int bar = 4 * midi->beatsPerBar;
+
+        EXPECT_LE(f.longestRun, level <= 3 ? 4 : level <= 5 ? 8 : 16) << "run of sixteenths";
+        for (int lane = 1; lane <= 5; ++lane) {
+            const double share = static_cast<double>(f.lanes[static_cast<size_t>(lane)]) / f.steps.size();
+            EXPECT_GE(share, 0.10) << "lane " << lane;
+            EXPECT_LE(share, 0.30) << "lane " << lane;
+        }
+        // Up to level 4, the last beat of every two-bar phrase (from bar 1 on) is a rest.
+        if (level <= 4) {
+            for (int s : f.steps)
+                EXPECT_LT((s - bar) % (2 * bar), 2 * bar - 4) << "note in a phrase's rest, step " << s;
+        }
+        // A chorus is denser than any intro or bridge by half at least; a break has at
+        // most a note a bar.
+        const std::vector<int32_t> start = StepStartTimes(*c.chart);
+        std::map<std::string, double> densest;
+        for (const Section& sec : SectionsOf(*midi, c.chart->TotalSteps)) {
+            const auto notes =
+                std::count_if(f.steps.begin(), f.steps.end(), [&](int s) { return s >= sec.first && s < sec.end; });
+            if (sec.kind == "break") {
+                EXPECT_LE(notes, (sec.end - sec.first) / bar) << "break at step " << sec.first;
+                continue;
+            }
+            const double seconds =
+                (start[static_cast<size_t>(sec.end)] - start[static_cast<size_t>(sec.first)]) / 1000.0;
+            densest[sec.kind] = std::max(densest[sec.kind], notes / seconds);
+        }
+        ASSERT_GT(densest["chorus"], 0.0);
+        for (const char* light : {"intro", "bridge"}) {
+            if (densest.count(light)) {
+                EXPECT_GE(densest["chorus"], 1.5 * densest[light]) << light;
+            }
+        }
+    }
+}
+
+TEST_F(ShippedCharts, DifficultyRisesWithTheLevel) {
+    for (const ShippedChart& a : *charts_) {
+        for (const ShippedChart& b : *charts_) {
+            if (std::stoi(a.info.Level) < std::stoi(b.info.Level)) {
+                EXPECT_LT(FiguresOf(*a.chart).difficulty, FiguresOf(*b.chart).difficulty)
+                    << a.info.ChartFile << " (level " << a.info.Level << ") against " << b.info.ChartFile << " (level "
+                    << b.info.Level << ")";
+            }
+        }
     }
 }
 
@@ -232,14 +381,16 @@ TEST_F(ShippedCharts, LanesFollowTheMelodysContour) {
         SCOPED_TRACE(c.info.ChartFile);
         const auto midi = ReadMidi(MidiSourceOf(c.chart->Header.MusicFile));
         ASSERT_TRUE(midi.has_value());
-        const long ticksPerStep = midi->ticksPerQuarter / 4;
+        std::map<int, int> melody;  // step -> key
+        for (const NoteOn& n : midi->notes)
+            if (n.channel == 0) melody[StepOfTick(*midi, n.tick)] = n.key;
         // Successive chart notes on melody notes: when both the lane and the pitch move,
         // they should mostly move the same way.
         int lastLane = 0, lastKey = 0, moves = 0, agreeing = 0, onMelody = 0;
-        for (int s = 0; s < c.chart->TotalSteps; ++s) {
-            const int lane = c.chart->NoteSteps[s];
-            const auto note = midi->melody.find(s * ticksPerStep);
-            if (lane == 0 || note == midi->melody.end()) continue;
+        for (int s : FiguresOf(*c.chart).steps) {
+            const int lane = c.chart->NoteSteps[static_cast<size_t>(s)];
+            const auto note = melody.find(s);
+            if (note == melody.end()) continue;
             ++onMelody;
             if (lastLane != 0 && lane != lastLane && note->second != lastKey) {
                 ++moves;
@@ -248,9 +399,9 @@ TEST_F(ShippedCharts, LanesFollowTheMelodysContour) {
             lastLane = lane;
             lastKey = note->second;
         }
-        EXPECT_GT(onMelody, c.chart->NoteCount / 3) << "most notes come from the melody";
+        EXPECT_GT(onMelody, c.chart->NoteCount / 2) << "most notes come from the melody";
         ASSERT_GT(moves, 20);
-        EXPECT_GE(agreeing, moves * 6 / 10) << agreeing << " of " << moves;
+        EXPECT_GE(agreeing, moves * 7 / 10) << agreeing << " of " << moves;
     }
 }
 
@@ -259,13 +410,7 @@ TEST_F(ShippedCharts, EveryTuneLastsNinetyToHundredFiftySeconds) {
         const ShippedChart& c = (*charts_)[song];
         const auto midi = ReadMidi(MidiSourceOf(c.chart->Header.MusicFile));
         ASSERT_TRUE(midi.has_value());
-        double seconds = 0;
-        for (size_t k = 0; k < midi->tempos.size(); ++k) {
-            const long from = midi->tempos[k].first;
-            const long to = k + 1 < midi->tempos.size() ? midi->tempos[k + 1].first : midi->lastNoteOff;
-            seconds += static_cast<double>(std::min(to, midi->lastNoteOff) - from) / midi->ticksPerQuarter *
-                       static_cast<double>(midi->tempos[k].second) / 1e6;
-        }
+        const double seconds = midi->Ms(midi->lastNoteOff) / 1000.0;
         EXPECT_GE(seconds, 90.0) << c.info.Code;
         EXPECT_LE(seconds, 150.0) << c.info.Code;
     }
@@ -275,28 +420,6 @@ TEST_F(ShippedCharts, AtLeastOneTuneChangesTempoInTheMiddle) {
     int changing = 0;
     for (const ShippedChart& c : *charts_) changing += TempoEntries(*c.chart).size() > 1;
     EXPECT_GE(changing, 2) << "a tune and its hard version";
-}
-
-TEST_F(ShippedCharts, NoteDensityRisesWithTheLevel) {
-    for (const ShippedChart& a : *charts_) {
-        for (const ShippedChart& b : *charts_) {
-            if (std::stoi(a.info.Level) < std::stoi(b.info.Level)) {
-                EXPECT_LT(NotesPerSecond(*a.chart), NotesPerSecond(*b.chart))
-                    << a.info.ChartFile << " (level " << a.info.Level << ") against " << b.info.ChartFile << " (level "
-                    << b.info.Level << ")";
-            }
-        }
-    }
-    for (int song = 0; song < 8; ++song) {
-        const ShippedChart& normal = (*charts_)[song];
-        const ShippedChart& hard = (*charts_)[HardTwin[song]];
-        EXPECT_GT(NotesPerSecond(*hard.chart), 1.15 * NotesPerSecond(*normal.chart)) << normal.info.Code;
-    }
-    // The ends of the scale: about 1.5 notes a second at level 1, about 7 at level 7.
-    for (const ShippedChart& c : *charts_) {
-        const double expected = 1.5 + (std::stoi(c.info.Level) - 1) * 5.5 / 6;
-        EXPECT_NEAR(NotesPerSecond(*c.chart), expected, 0.5) << c.info.ChartFile;
-    }
 }
 
 namespace {

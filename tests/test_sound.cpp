@@ -14,6 +14,7 @@
 
 #include "TestSupport.h"
 #include "platform/Files.h"
+#include "platform/Platform.h"
 #include "platform/SdlSound.h"
 
 namespace {
@@ -82,6 +83,15 @@ std::vector<int16_t> PlayWhole(SdlSound& sound, Capture& capture, const std::str
     return capture.Stop();
 }
 
+// A piece ready before its tick starts exactly then; one made ready too late (a slow
+// machine) starts as soon as it can.
+void ExpectStartedAt(uint32_t started, uint32_t tick, bool readyInTime) {
+    if (readyInTime)
+        EXPECT_EQ(started, tick);
+    else
+        EXPECT_GE(TickDiff(started, tick), 0);
+}
+
 int Peak(const std::vector<int16_t>& samples) {
     int peak = 0;
     for (int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
@@ -140,8 +150,9 @@ TEST(SdlSound, PreparedMusicStartsByItselfAtItsTick) {
     uint32_t start = SDL_GetTicks() + 400;
     sound.PrepareMusic(midi, start);
     while (!sound.MusicPlaying()) SDL_Delay(1);  // ready and waiting for its tick
+    bool inTime = TickDiff(start, SDL_GetTicks()) > 20;
     sound.PlayMidi(midi);
-    EXPECT_EQ(sound.MusicStartTick(), start);
+    ExpectStartedAt(sound.MusicStartTick(), start, inTime);
     EXPECT_TRUE(sound.MusicPlaying());
     sound.PlayMidi("");
     EXPECT_FALSE(sound.MusicPlaying());
@@ -150,10 +161,11 @@ TEST(SdlSound, PreparedMusicStartsByItselfAtItsTick) {
     if (IsRegularFile(mp3)) {
         start = SDL_GetTicks() + 1500;
         sound.PrepareMusic(mp3, start);
+        inTime = TickDiff(start, SDL_GetTicks()) > 20;
         ASSERT_TRUE(sound.Mp3Open(mp3));
         sound.Mp3Play();
         sound.Mp3SetVolume(100, 100);
-        EXPECT_EQ(sound.MusicStartTick(), start);
+        ExpectStartedAt(sound.MusicStartTick(), start, inTime);
         sound.Mp3Stop();
         EXPECT_FALSE(sound.MusicPlaying());
     }

@@ -114,3 +114,25 @@ TEST(StepClock, ChartWithoutStepsGoesStraightToTheResults) {
     EXPECT_TRUE(bench.platform.frames.empty());
     EXPECT_EQ(bench.game.ResultCode, "000");
 }
+
+TEST(StepClock, StepStartTimesAreTheLoopsOwnGrid) {
+    // Tempos with and without hundredths, a change while the carry counter runs, one to a
+    // tempo without hundredths and back, and an entry the loop passes over.
+    const std::vector<std::vector<std::pair<int, int>>> maps = {
+        {{0, 156}},
+        {{0, 92}, {130, 145}, {260, 120}, {330, 164}},
+        {{0, 145}, {70, 112}, {140, 0}, {200, 145}},
+    };
+    for (const auto& tempos : maps) {
+        PlayBench bench;
+        FillChart(bench.game.chart, std::string(400, '0'), tempos);
+        bench.platform.Script("at 80000 tap Z");
+        bench.Play();
+        const std::vector<int32_t> start = StepStartTimes(bench.game.chart);
+        ASSERT_EQ(start.size(), 401u);
+        EXPECT_EQ(start[0], 0);
+        for (int n = 1; n <= 400; ++n)
+            ASSERT_EQ(static_cast<int32_t>(bench.platform.Frame(n)->tick - bench.start), start[static_cast<size_t>(n)])
+                << "tempo " << tempos[0].second << ", step " << n;
+    }
+}

@@ -22,6 +22,56 @@ constexpr int DrawSize = SdlPlatform::DrawSize;
 constexpr int EscapeIndex = GameKeyEscape;
 constexpr int DecideLane = 3;  // V
 
+// "VQ_RENDERER=accelerated" draws through SDL's accelerated renderer (OpenGL where the
+// machine has it) instead of on the processor.
+bool AcceleratedWanted() {
+    const char* choice = SDL_getenv("VQ_RENDERER");
+    return choice && std::string(choice) == "accelerated";
+}
+
+// Nearest-neighbour at a whole scale, on the processor, into the window's own pixels: each
+// picture row is widened once and copied to the rows below it; black around the picture.
+void DrawScaled(const Surface& frame, SDL_Surface* target, const SDL_Rect& place, int scale) {
+    if (target->format->format != SDL_PIXELFORMAT_RGB888 && target->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        // Another pixel layout: let SDL convert (it stretches by nearest neighbour too).
+        SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(frame.Pixels()), DrawSize,
+                                                               DrawSize, 32, DrawSize * 4, SDL_PIXELFORMAT_RGB888);
+        if (!view) return;
+        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        SDL_Rect to = place;
+        SDL_BlitScaled(view, nullptr, target, &to);
+        SDL_FreeSurface(view);
+        return;
+    }
+    if (place.x < 0 || place.y < 0 || place.x + place.w > target->w || place.y + place.h > target->h) return;
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    auto* pixels = static_cast<uint8_t*>(target->pixels);
+    const auto rowOf = [&](int y) {
+        return reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * target->pitch);
+    };
+    // Black above, below and beside the picture (nothing in a window of the picture's size).
+    for (int y = 0; y < target->h; ++y) {
+        uint32_t* row = rowOf(y);
+        if (y < place.y || y >= place.y + place.h) {
+            std::fill_n(row, target->w, 0u);
+        } else {
+            std::fill_n(row, place.x, 0u);
+            std::fill_n(row + place.x + place.w, target->w - place.x - place.w, 0u);
+        }
+    }
+    for (int y = 0; y < DrawSize; ++y) {
+        const uint32_t* in = frame.Pixels() + static_cast<size_t>(y) * DrawSize;
+        uint32_t* out = rowOf(place.y + y * scale) + place.x;
+        if (scale == 1) {
+            std::copy_n(in, DrawSize, out);
+        } else {
+            for (int x = 0; x < DrawSize; ++x) std::fill_n(out + x * scale, scale, in[x]);
+        }
+        for (int k = 1; k < scale; ++k) std::copy_n(out, place.w, rowOf(place.y + y * scale + k) + place.x);
+    }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+}
+
 // The largest whole scale at which the window fits comfortably on the display.
 int ChooseScale() {
     SDL_Rect usable{};
@@ -55,30 +105,42 @@ bool SdlPlatform::AnotherInstanceRunning(const std::string& appPath) {
 
 SdlPlatform::SdlPlatform(const std::string& caption, std::string applicationTitle)
     : applicationTitle_(std::move(applicationTitle)) {
+    const bool accelerated = AcceleratedWanted();
+    // The software path draws into the window's own pixels (shared memory with the X
+    // server), never through OpenGL: loading a software OpenGL driver on a machine without
+    // a graphics driver cost more than half of the start-up.
+    if (!accelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("Cannot open the window: ") + SDL_GetError());
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     scale_ = ChooseScale();
-    // The window is made for the accelerated renderer from the start (so that it is never
-    // destroyed and made again behind the player's back), and shown once it can be drawn.
     const int side = DrawSize * scale_;
-    window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, side, side,
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) {
-        if (window_) SDL_DestroyWindow(window_);
+    if (accelerated) {
+        // Made for the accelerated renderer from the start (so that it is never destroyed
+        // and made again behind the player's back).
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, side, side,
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+        if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (renderer_)
+            texture_ =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, DrawSize, DrawSize);
+        if (!texture_) {
+            if (renderer_) SDL_DestroyRenderer(renderer_);
+            if (window_) SDL_DestroyWindow(window_);
+            renderer_ = nullptr;
+            window_ = nullptr;
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
+    }
+    if (!window_) {
         window_ = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, side, side,
                                    SDL_WINDOW_HIDDEN);
         if (!window_) throw std::runtime_error(std::string("Cannot open the window: ") + SDL_GetError());
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!SDL_GetWindowSurface(window_))
+            throw std::runtime_error(std::string("Cannot draw in the window: ") + SDL_GetError());
     }
-    if (!renderer_) throw std::runtime_error(std::string("Cannot draw in the window: ") + SDL_GetError());
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, DrawSize, DrawSize);
-    if (!texture_) throw std::runtime_error(std::string("Cannot draw in the window: ") + SDL_GetError());
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
     SDL_ShowWindow(window_);
+    ShowFrame(shown_);  // black until the first screen
     sound_ = std::make_unique<SdlSound>();
 }
 
@@ -184,7 +246,8 @@ void SdlPlatform::Present(const Surface& window) {
 }
 
 void SdlPlatform::ShowFrame(const Surface& frame) {
-    SDL_UpdateTexture(texture_, nullptr, frame.Pixels(), DrawSize * 4);
+    onScreen_ = &frame;
+    if (texture_) SDL_UpdateTexture(texture_, nullptr, frame.Pixels(), DrawSize * 4);
     Redraw();
 }
 
@@ -192,12 +255,23 @@ void SdlPlatform::ShowFrame(const Surface& frame) {
 // window's own size in a window, the display's in full screen.
 void SdlPlatform::Redraw() {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (renderer_)
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    else
+        SDL_GetWindowSize(window_, &w, &h);
     const int scale = std::max(1, std::min(w, h) / DrawSize);
     const SDL_Rect place{(w - DrawSize * scale) / 2, (h - DrawSize * scale) / 2, DrawSize * scale, DrawSize * scale};
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &place);
-    SDL_RenderPresent(renderer_);
+    if (renderer_) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &place);
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (!target || !onScreen_) return;
+    DrawScaled(*onScreen_, target, place, scale);
+    SDL_UpdateWindowSurface(window_);
 }
 
 bool SdlPlatform::TogglesFullScreen(const SDL_KeyboardEvent& key) const {

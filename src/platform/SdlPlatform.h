@@ -87,6 +87,7 @@ private:
     bool fullScreen_ = false;
     bool closed_ = false;
     Surface shown_{DrawSize, DrawSize};  // the picture last presented
+    const Surface* onScreen_ = nullptr;  // what the window shows: shown_, or it with a message box
     std::array<KeyState, 6> keys_{};     // Z X C V B, Escape
     std::array<uint32_t, 5> lastPressTick_{};
     std::unique_ptr<SdlSound> sound_;

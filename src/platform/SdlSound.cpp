@@ -470,18 +470,30 @@ void SdlSound::Work() {
 // --- Music: the mixer's thread ----------------------------------------------------------
 
 // SDL's tick count and its performance counter read the same monotonic clock: one tick's
-// beginning on the counter places any moment within its tick. Found once, by watching the
-// tick change (at most a millisecond, on the loader thread).
+// beginning on the counter places any moment within its tick. Found once, on the loader
+// thread, by watching the tick change between two close readings of the counter (a
+// reading interrupted by the scheduler is not trusted; a few milliseconds at most).
 void SdlSound::MapTicks() {
-    const uint32_t first = SDL_GetTicks();
-    uint64_t counter = 0;
-    uint32_t tick = first;
-    while (tick == first) {
-        counter = SDL_GetPerformanceCounter();
-        tick = SDL_GetTicks();
+    const uint64_t close = SDL_GetPerformanceFrequency() / 20000;  // 50 microseconds
+    uint64_t best = UINT64_MAX;
+    uint64_t before = SDL_GetPerformanceCounter();
+    uint32_t tick = SDL_GetTicks();
+    for (int changes = 0; changes < 20 && best > close;) {
+        const uint64_t start = SDL_GetPerformanceCounter();
+        const uint32_t now = SDL_GetTicks();
+        const uint64_t end = SDL_GetPerformanceCounter();
+        if (now != tick) {
+            ++changes;
+            // The tick began between the reading before the previous one and this one.
+            if (end - before < best) {
+                best = end - before;
+                mapTick_ = now;
+                mapCounter_ = before + (end - before) / 2;
+            }
+            tick = now;
+        }
+        before = start;
     }
-    mapTick_ = tick;
-    mapCounter_ = counter;
     tickMapped_.store(true, std::memory_order_release);
 }
 

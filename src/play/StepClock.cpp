@@ -15,3 +15,25 @@ int16_t GreatWindowOf(int32_t stepInterval) {
     const int32_t window = (stepInterval * 56 + 50) / 100;
     return static_cast<int16_t>(std::min<int32_t>(window, 75));
 }
+
+std::vector<int32_t> StepStartTimes(const LoadedChart& chart) {
+    const int total = std::clamp<int>(chart.TotalSteps, 0, ChartArraySize);
+    std::vector<int32_t> start(static_cast<size_t>(total) + 1, 0);
+    StepLength length = StepLengthOf(chart.TempoValues[0]);
+    int16_t fraction = 0;
+    int32_t interval = IntervalAt(length, 0);
+    size_t nextTempo = 1;
+    for (int step = 1; step <= total; ++step) {
+        start[static_cast<size_t>(step)] = start[static_cast<size_t>(step) - 1] + interval;
+        if (length.IntervalFraction > 0) fraction = static_cast<int16_t>((fraction + 1) % 100);
+        interval = IntervalAt(length, fraction);
+        if (nextTempo < chart.TempoSteps.size() && chart.TempoSteps[nextTempo] == step) {
+            if (chart.TempoValues[nextTempo] >= 1) {
+                length = StepLengthOf(chart.TempoValues[nextTempo]);
+                interval = IntervalAt(length, fraction);
+            }
+            ++nextTempo;
+        }
+    }
+    return start;
+}

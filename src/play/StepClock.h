@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "chart/Chart.h"
 
 struct StepLength {
     int32_t BaseInterval;      // whole milliseconds
@@ -20,3 +23,9 @@ int32_t IntervalAt(const StepLength& length, int16_t fractionCounter);
 // Milliseconds from a step's start within which its note is GREAT: 56 % of the step,
 // rounded, at most 75.
 int16_t GreatWindowOf(int32_t stepInterval);
+
+// The start of steps 0..TotalSteps of a chart, in milliseconds from the clock's start, as
+// RunPlayLoop times them: each interval carries the hundredths by the fraction counter,
+// and a tempo entry replaces the interval of the step it names. Tools that line the music
+// up with the clock, and the tests of that, read the clock from here.
+std::vector<int32_t> StepStartTimes(const LoadedChart& chart);

@@ -7,6 +7,10 @@ copy_game
 start_game
 
 wait_colour title 70 110 00ff00 30 30 20 || fail "no green cursor at (70, 110)"
+# Drawn on the processor into the window: no OpenGL library is loaded.
+if [ "${VQ_RENDERER:-}" != accelerated ] && grep -q -E 'libGLX|libGL\.so|libEGL|_dri\.so' "/proc/$GAME_PID/maps"; then
+    fail "the window is drawn through OpenGL"
+fi
 [ "$(count_colour title 70 140 00ff00 30 120)" -eq 0 ] || fail "green beside another entry"
 band=$(convert "$WORK/title.png" -crop 320x80+0+16 +repage -format "%[fx:mean]" info:)
 above=$(convert "$WORK/title.png" -crop 320x16+0+0 +repage -format "%[fx:mean]" info:)

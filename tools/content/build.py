@@ -7,9 +7,12 @@ Parts, in the order they run:
   title     game/data/title.png
   effects   game/wav/01.wav, 02.wav, 03.wav
   music     six tunes as game/data/*.mid; two tunes as game/data/*.mp3, rendered from
-            their MIDI (kept as content/music/*.mid) with fluidsynth and lame; every tune
-            is checked with sox and the figures go to content/music/levels.txt
+            their MIDI (kept as content/music/*.mid) through the game's own sound code
+            (musicrender) and lame. Every part's level and every tune's loudness is set
+            from renders on that path; the figures go to content/music/levels.txt
   charts    content/charts/NN.txt (plain) encoded with game/vqchart to game/data/NN.sdx
+  report    the content report: chart and tune figures measured on the shipped files,
+            printed, written to content/report.md and put into docs/SONGS.md
   pictures  banners, backgrounds, note pictures and docs/contact-sheet.png
   texts     src/records/ProductTexts.cpp
   icons     packaging/icons/hicolor/*/apps/vellquillonde.png, from the title art
@@ -27,14 +30,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import charts  # noqa: E402
+import clock  # noqa: E402
 import compose  # noqa: E402
 import effects  # noqa: E402
 import icons  # noqa: E402
 import midi  # noqa: E402
+import mixing  # noqa: E402
 import pictures  # noqa: E402
+import report  # noqa: E402
 import songs  # noqa: E402
 
-SOUNDFONTS = ["/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2"]
 
 
 def tune_of(code):
@@ -53,72 +58,62 @@ def build_effects(root):
     effects.make_effects(os.path.join(root, "game", "wav"))
 
 
-def soundfont():
-    for sf in SOUNDFONTS:
-        if os.path.exists(sf):
-            return sf
-    raise SystemExit("no General MIDI soundfont found (install fluid-soundfont-gm)")
+def musicrender(root):
+    for folder in ("build-content", "build"):
+        tool = os.path.join(root, folder, "musicrender")
+        if os.access(tool, os.X_OK):
+            return tool
+    raise SystemExit("musicrender is not built (scripts/make-content builds it)")
 
 
-def render(mid, wav):
-    """Renders a MIDI file to WAV; a render that comes out too hot is made again quieter."""
-    gain = 0.35
-    for _ in range(6):
-        subprocess.run(["fluidsynth", "-ni", "-q", "-g", "%.3f" % gain, "-r", "44100", "-F", wav, soundfont(), mid],
-                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        peak = sox_figures(wav)[1]
-        if peak < 0.95:
-            return gain
-        gain = round(gain * 0.8 / peak, 3)
-    raise SystemExit(mid + ": still too loud at gain %.3f" % gain)
+def renders(root):
+    """Where the game-path renders of the shipped tunes are kept between parts."""
+    folder = os.path.join(root, "build-content", "renders")
+    os.makedirs(folder, exist_ok=True)
+    return folder
 
 
-def sox_figures(wav):
-    """Length in seconds, peak and RMS amplitude (full scale = 1) as sox measures them."""
-    out = subprocess.run(["sox", wav, "-n", "stat"], check=True, capture_output=True, text=True).stderr
-    fig = {}
-    for line in out.splitlines():
-        name, _, value = line.partition(":")
-        fig[name.strip()] = value.strip()
-    peak = max(abs(float(fig["Maximum amplitude"])), abs(float(fig["Minimum amplitude"])))
-    return float(fig["Length (seconds)"]), peak, float(fig["RMS     amplitude"])
+def midi_source(root, tune):
+    """The MIDI file a tune's music is: the music itself, or the one its MP3 is made from."""
+    name = tune["music"]
+    return data(root, name) if name.endswith(".mid") else os.path.join(root, "content", "music",
+                                                                        tune["code"].lower() + ".mid")
+
+
+def section_ms(seq, total):
+    starts = clock.step_starts(midi.step_tempos(seq), total)
+    return [starts[first * 4 * seq.meter] for _, first, _ in seq.sections]
 
 
 def build_music(root):
     music_src = os.path.join(root, "content", "music")
     os.makedirs(music_src, exist_ok=True)
-    report = ["# code  file      music(s)  rendered(s)  peak    rms     gain  (sox stat of a fluidsynth render)"]
+    report = ["# code  file      seconds  LUFS    peak dBFS  clipped  expression  (game-path render, musicrender)"]
     with tempfile.TemporaryDirectory() as tmp:
+        renderer = mixing.Renderer(musicrender(root), tmp)
         for tune in compose.TUNES:
             seq = compose.compose(tune)
-            music_seconds = seq.seconds_at(seq.end_tick())
+            total = charts.total_steps(seq)
+            starts = clock.step_starts(midi.step_tempos(seq), total)
+            music_seconds = starts[-1] / 1000.0
             if not 90 <= music_seconds <= 150:
                 raise SystemExit("%s lasts %.1f s" % (tune["code"], music_seconds))
             name = tune["music"]
-            wav = os.path.join(tmp, tune["code"] + ".wav")
-            if name.endswith(".mid"):
-                mid = data(root, name)
-                midi.write_smf(mid, seq)
-                gain = render(mid, wav)
-                checked = wav
-            else:
-                mid = os.path.join(music_src, tune["code"].lower() + ".mid")
-                midi.write_smf(mid, seq)
-                raw = os.path.join(tmp, "raw.wav")
-                gain = render(mid, raw)
-                subprocess.run(["sox", "-D", raw, wav, "gain", "-n", "-1"], check=True)
-                subprocess.run(["lame", "--quiet", "-b", "192", "-q", "2", wav, data(root, name)], check=True)
-                checked = os.path.join(tmp, "decoded.wav")
-                subprocess.run(["lame", "--quiet", "--decode", data(root, name), checked], check=True)
-            length, peak, rms = sox_figures(checked)
-            if peak >= 0.999 or rms < 0.01:
-                raise SystemExit("%s: peak %.3f rms %.3f" % (tune["code"], peak, rms))
-            report.append("%-5s %-9s %8.1f %11.1f %8.3f %7.3f  %.3f" % (tune["code"], name, music_seconds, length,
-                                                                     peak, rms, gain))
-    text = "\n".join(report) + "\n"
+            code = tune["code"].lower()
+            mid = midi_source(root, tune)
+            wav = os.path.join(renders(root), code + ".wav")
+            mixing.balance(seq, total, midi.write_smf, renderer)
+            expression = mixing.level(seq, total, midi.write_smf, renderer, mid, wav)
+            if name.endswith(".mp3"):
+                mixing.encode_mp3(renderer, wav, data(root, name), tmp)
+                renderer.render(data(root, name), wav)
+            fig = renderer.measure(wav)
+            mixing.check(tune["code"], fig)
+            report.append("%-5s %-9s %7.1f %7.2f %8.2f %8d %8d" % (tune["code"], name, fig["seconds"], fig["lufs"],
+                                                                fig["peak_dbfs"], fig["clipped"], expression))
+            print(report[-1], flush=True)
     with open(os.path.join(music_src, "levels.txt"), "w") as f:
-        f.write(text)
-    print(text, end="")
+        f.write("\n".join(report) + "\n")
 
 
 def chart_header(code, hard):
@@ -127,12 +122,8 @@ def chart_header(code, hard):
             songs.NOTE_PICTURES.get(code, ""), "%s by %s" % (songs.TEXTS[code][1], songs.TEXTS[code][2])]
 
 
-def section_bars(tune):
-    bars, bar = [], 1
-    for section in tune["form"]:
-        bars.append(bar)
-        bar += section[1]
-    return bars
+def section_bars(seq):
+    return [first for _, first, _ in seq.sections]
 
 
 def build_charts(root):
@@ -140,24 +131,55 @@ def build_charts(root):
     os.makedirs(out_dir, exist_ok=True)
     vqchart = os.path.join(root, "game", "vqchart")
     seqs = {}
-    summary = ["# chart code level steps notes notes/s"]
+    summary = ["# chart code level steps notes difficulty"]
     for number, (code, level, hard) in sorted(songs.CHARTS.items()):
         tune = tune_of(code)
         seq = seqs.setdefault(code, compose.compose(tune))
-        notes, tempos = charts.derive(seq, level)
-        text = charts.plain_text(chart_header(code, hard), notes, tempos, 4 * tune["meter"], section_bars(tune))
+        notes, tempos = charts.derive(seq, tune, level)
+        text = charts.plain_text(chart_header(code, hard), notes, tempos, 4 * tune["meter"], section_bars(seq))
         plain = os.path.join(out_dir, "%02d.txt" % number)
         with open(plain, "w", newline="") as f:
             f.write(text)
         subprocess.run([vqchart, "encode", plain, data(root, "%02d.sdx" % number)], check=True,
                        stdout=subprocess.DEVNULL)
-        summary.append("%02d    %s  %d     %4d  %4d  %.2f" % (number, code, level, len(notes),
-                                                            sum(1 for n in notes if n), charts.density(seq, notes)))
+        fig = report.chart_figures(notes, tempos)
+        summary.append("%02d    %s  %d     %4d  %4d  %.2f" % (number, code, level, len(notes), fig["notes"],
+                                                            fig["difficulty"]))
     subprocess.run([vqchart, "check"] + [data(root, "%02d.sdx" % n) for n in sorted(songs.CHARTS)], check=True,
                    stdout=subprocess.DEVNULL)
     text = "\n".join(summary) + "\n"
-    with open(os.path.join(out_dir, "densities.txt"), "w") as f:
+    print(text, end="")
+
+
+def build_report(root):
+    tool = musicrender(root)
+    out_dir = os.path.join(root, "content", "charts")
+    seqs = {tune["code"]: compose.compose(tune) for tune in compose.TUNES}
+    tune_rows, chart_rows = [report.TUNE_HEAD, report.TUNE_RULE], [report.CHART_HEAD, report.CHART_RULE]
+    for tune in compose.TUNES:
+        seq = seqs[tune["code"]]
+        wav = os.path.join(renders(root), tune["code"].lower() + ".wav")
+        subprocess.run([tool, "render", data(root, tune["music"]), wav], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        fig = report.tune_figures(tool, wav, section_ms(seq, charts.total_steps(seq)), seq)
+        tune_rows.append(report.tune_row(tune["code"], tune["music"], fig))
+    with tempfile.TemporaryDirectory() as tmp:
+        for number, (code, level, hard) in sorted(songs.CHARTS.items()):
+            with open(os.path.join(out_dir, "%02d.txt" % number), newline="") as f:
+                _, notes, tempos, _ = report.parse_plain(f.read())
+            fig = report.chart_figures(notes, tempos, charts.section_spans(seqs[code]))
+            wav = os.path.join(renders(root), code.lower() + ".wav")
+            sdx = data(root, "%02d.sdx" % number)
+            source = midi_source(root, tune_of(code))
+            fig.update(report.timing_figures(tool, wav, sdx))
+            fig.update(report.audibility_figures(tool, source, wav, sdx, tmp))
+            fig.update(report.start_figures(tool, seqs[code], notes, source, sdx, tmp))
+            chart_rows.append(report.chart_row(number, code, level, fig))
+            print(chart_rows[-1], flush=True)
+    text = "\n".join(chart_rows) + "\n\n" + "\n".join(tune_rows) + "\n"
+    with open(os.path.join(root, "content", "report.md"), "w") as f:
         f.write(text)
+    report.put_into(os.path.join(root, "docs", "SONGS.md"), text)
     print(text, end="")
 
 
@@ -175,6 +197,7 @@ PARTS = {
     "effects": build_effects,
     "music": build_music,
     "charts": build_charts,
+    "report": build_report,
     "pictures": build_pictures,
     "texts": build_texts,
     "icons": icons.make_icons,

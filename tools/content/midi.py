@@ -1,26 +1,40 @@
 """Standard MIDI files: a tiny writer for our tunes and a reader for their tempo maps.
 
 A tune is a `Sequence`: a tempo map, a time signature and parts. Each part is one
-channel with a General MIDI program and a list of notes (tick, key, velocity, length).
+channel with a General MIDI program and a list of notes (tick, key, velocity, length),
+in ticks of PPQ per quarter note, a sixteenth (one chart step) being STEP_TICKS.
+
 The writer produces a type 1 file: track 0 holds the tempo map and the meter, each part
-gets its own track. Events are ordered deterministically, so equal input gives equal bytes.
+gets its own track. The file's tempo map follows the game's step clock, not the nominal
+tempo: every step gets FILE_STEP ticks and a tempo of exactly its own whole-millisecond
+interval, so the sixteenth grid of the file falls on the step clock, hundredths carried as
+the game carries them. The synthesizer sounds a note one 64-sample block (1.45 ms at
+44.1 kHz) after the block in which it receives it, so every note event is written
+SYNTH_LEAD_MS early, which puts the sound within a block after its step's start. Events
+are ordered deterministically, so equal input gives equal bytes.
 """
 
 import struct
 
-PPQ = 480           # ticks per quarter note
+import clock
+
+PPQ = 480           # ticks per quarter note of a Sequence
 STEP_TICKS = PPQ // 4  # one chart step is a sixteenth note
+FILE_PPQ = 960      # ticks per quarter note in the written file
+FILE_STEP = FILE_PPQ // 4
+SYNTH_LEAD_MS = 2.0
 DRUM_CHANNEL = 9
 
 
 class Part:
-    def __init__(self, name, channel, program, volume=100, pan=64, reverb=40):
+    def __init__(self, name, channel, program, volume=100, pan=64, reverb=40, chorus=0):
         self.name = name
         self.channel = channel
         self.program = program
         self.volume = volume
         self.pan = pan
         self.reverb = reverb
+        self.chorus = chorus
         self.notes = []  # (tick, key, velocity, length in ticks)
 
     def note(self, tick, key, velocity, length):
@@ -35,6 +49,7 @@ class Sequence:
         self.meter = meter          # beats per bar (quarter-note beats)
         self.tempos = []            # (tick, bpm), first at tick 0
         self.parts = []
+        self.sections = []          # (kind, first bar, bars)
 
     def part(self, *args, **kwargs):
         p = Part(*args, **kwargs)
@@ -84,19 +99,55 @@ def meta_text(kind, text):
     return bytes((0xFF, kind)) + var_len(len(raw)) + raw
 
 
-def tempo_micros(bpm):
-    return int(round(60_000_000 / bpm))
+def step_tempos(seq):
+    """The tempo entries of the tune's chart: (step, bpm)."""
+    return [(tick // STEP_TICKS, bpm) for tick, bpm in seq.tempos]
 
 
-def conductor_track(seq):
+class StepGrid:
+    """Sequence ticks to file ticks on the step clock of a tune `total` steps long."""
+
+    def __init__(self, seq, total):
+        self.starts = clock.step_starts(step_tempos(seq), total)
+        self.intervals = [b - a for a, b in zip(self.starts, self.starts[1:])]
+
+    def ms(self, tick):
+        """Where a Sequence tick falls on the step clock, in ms."""
+        step, within = divmod(tick, STEP_TICKS)
+        step = min(step, len(self.intervals) - 1)
+        return self.starts[step] + within * self.interval(step) / STEP_TICKS
+
+    def interval(self, step):
+        return self.intervals[max(0, min(step, len(self.intervals) - 1))]
+
+    def grid(self, tick):
+        step, within = divmod(tick, STEP_TICKS)
+        return step * FILE_STEP + within * FILE_STEP // STEP_TICKS
+
+    def sounding(self, tick):
+        """The file tick of a note event: its place on the grid, SYNTH_LEAD_MS early."""
+        t = self.grid(tick)
+        # The lead lies before the grid point, in the step before it when t is a step's start.
+        lead = SYNTH_LEAD_MS * FILE_STEP / self.interval(max(0, t - 1) // FILE_STEP)
+        return max(0, int(round(t - lead)))
+
+
+def conductor_track(seq, grid):
     ev = [(0, 0, meta_text(0x03, seq.title))]
     ev.append((0, 1, b"\xff\x58\x04" + bytes((seq.meter, 2, 24, 8))))
-    for tick, bpm in seq.tempos:
-        ev.append((tick, 2, b"\xff\x51\x03" + tempo_micros(bpm).to_bytes(3, "big")))
+    # A marker at the start of each section names its kind (intro, verse, chorus, ...).
+    for kind, first, _ in seq.sections:
+        ev.append((first * 4 * seq.meter * FILE_STEP, 3, meta_text(0x06, kind)))
+    previous = None
+    for step, interval in enumerate(grid.intervals):
+        if interval != previous:
+            # A quarter note is four steps: microseconds per quarter = 4000 x ms per step.
+            ev.append((step * FILE_STEP, 2, b"\xff\x51\x03" + (4000 * interval).to_bytes(3, "big")))
+            previous = interval
     return track_chunk(ev)
 
 
-def part_track(p):
+def part_track(p, grid, expression):
     ch = p.channel
     ev = [(0, 0, meta_text(0x03, p.name))]
     if ch != DRUM_CHANNEL:
@@ -104,16 +155,24 @@ def part_track(p):
     ev.append((0, 2, bytes((0xB0 | ch, 7, p.volume))))
     ev.append((0, 3, bytes((0xB0 | ch, 10, p.pan))))
     ev.append((0, 4, bytes((0xB0 | ch, 91, p.reverb))))
+    ev.append((0, 5, bytes((0xB0 | ch, 93, p.chorus))))
+    ev.append((0, 5, bytes((0xB0 | ch, 11, expression))))
     for tick, key, vel, length in p.notes:
+        on = grid.sounding(tick)
+        off = max(on + 1, grid.sounding(tick + length))
         # Offs sort before ons at the same tick so a repeated key is struck again.
-        ev.append((tick + length, 5, bytes((0x80 | ch, key, 0))))
-        ev.append((tick, 6, bytes((0x90 | ch, key, vel))))
+        ev.append((off, 6, bytes((0x80 | ch, key, 0))))
+        ev.append((on, 7, bytes((0x90 | ch, key, vel))))
     return track_chunk(ev)
 
 
-def write_smf(path, seq):
-    tracks = [conductor_track(seq)] + [part_track(p) for p in seq.parts]
-    header = b"MThd" + struct.pack(">IHHH", 6, 1, len(tracks), PPQ)
+def write_smf(path, seq, total_steps, expression=127, parts=None):
+    """Writes the tune for a chart of `total_steps` steps. `expression` (MIDI controller
+    11, 1..127) sets the level of the whole tune; `parts` limits the file to some parts."""
+    grid = StepGrid(seq, total_steps)
+    chosen = [p for p in seq.parts if parts is None or p.name in parts]
+    tracks = [conductor_track(seq, grid)] + [part_track(p, grid, expression) for p in chosen]
+    header = b"MThd" + struct.pack(">IHHH", 6, 1, len(tracks), FILE_PPQ)
     with open(path, "wb") as f:
         f.write(header + b"".join(tracks))
 
@@ -164,3 +223,50 @@ def read_tempo_map(path):
                 size = 1 if (status & 0xF0) in (0xC0, 0xD0) else 2
                 i += size
     return division, sorted(tempos)
+
+
+def filter_notes(src, dst, keep):
+    """Copies a standard MIDI file, dropping every note-on and note-off for which
+    keep(channel, key, tick, is_on) is false; tempo map, controllers and programs stay."""
+    with open(src, "rb") as f:
+        data = f.read()
+    hlen = struct.unpack(">I", data[4:8])[0]
+    out = bytearray(data[:8 + hlen])
+    pos = 8 + hlen
+    while pos < len(data):
+        clen = struct.unpack(">I", data[pos + 4:pos + 8])[0]
+        body = data[pos + 8:pos + 8 + clen]
+        pos += 8 + clen
+        events, i, tick, status = [], 0, 0, 0
+        while i < len(body):
+            delta, i = read_var_len(body, i)
+            tick += delta
+            start = i
+            b = body[i]
+            if b == 0xFF:
+                n, i = read_var_len(body, i + 2)
+                i += n
+                raw = body[start:i]
+            elif b in (0xF0, 0xF7):
+                n, i = read_var_len(body, i + 1)
+                i += n
+                raw = body[start:i]
+            else:
+                if b & 0x80:
+                    status = b
+                    i += 1
+                size = 1 if (status & 0xF0) in (0xC0, 0xD0) else 2
+                raw = bytes((status,)) + body[i:i + size]
+                i += size
+                if (status & 0xF0) in (0x80, 0x90):
+                    on = (status & 0xF0) == 0x90 and raw[2] > 0
+                    if not keep(status & 0x0F, raw[1], tick, on):
+                        continue
+            events.append((tick, raw))
+        track, now = bytearray(), 0
+        for t, raw in events:
+            track += var_len(t - now) + raw
+            now = t
+        out += b"MTrk" + struct.pack(">I", len(track)) + bytes(track)
+    with open(dst, "wb") as f:
+        f.write(bytes(out))
