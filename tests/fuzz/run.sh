@@ -7,7 +7,8 @@
 #     -t SECONDS     time budget per target (default 60 when -n is not given)
 #     -n EXECUTIONS  execution budget per target; with -t too, whichever comes first
 #     -m             afterwards, minimise each target's corpus back into
-#                    tests/fuzz/corpus/TARGET (libFuzzer's -merge=1)
+#                    tests/fuzz/corpus/TARGET (libFuzzer's -merge=1 by edges alone, so the
+#                    committed seeds stay few; the finer corpus stays in build-fuzz/)
 #     TARGET         chart_file, save_data, field_reader, picture_header (default: all)
 #
 # clang and the sanitizer runtimes are Debian's clang and libclang-rt-14-dev packages,
@@ -76,7 +77,7 @@ for target in "${targets[@]}"; do
     if [ "$merge" -eq 1 ]; then
         minimised="$out/minimised/$target"
         rm -rf "$minimised" && mkdir -p "$minimised"
-        (cd "$out" && TMPDIR="$scratch" "./fuzz_$target" -merge=1 -max_len="${max_len[$target]}" \
+        (cd "$out" && TMPDIR="$scratch" "./fuzz_$target" -merge=1 -use_counters=0 -max_len="${max_len[$target]}" \
             "$minimised" "$seeds" "$corpus") >"$out/$target.merge.log" 2>&1
         rm -rf "$seeds" && cp -r "$minimised" "$seeds"
         echo "   corpus minimised: $(find "$seeds" -type f | wc -l) files, $(du -sh "$seeds" | cut -f1)"
