@@ -81,7 +81,8 @@ DRUMS = {
                   TOM_HI: "........................x......."},
     },
     "dnb": {
-        "light": {CHAT: "x.o.x.o.x.o.x.o.x.o.x.o.x.oox.o.", RIDE: "....x.......x.......x.......x..."},
+        "light": {KICK: "x.........x.....x...............", CHAT: "x.o.x.o.x.o.x.o.x.o.x.o.x.oox.o.",
+                  RIDE: "....x.......x.......x.......x..."},
         "main": {KICK: "X.........x.....X.........x..x..", SNARE: "....X.......X.......X.......X...",
                  CHAT: "x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x."},
         "big": {KICK: "X.........X..x..X.x.......x.....", SNARE: "....X..o.o..X.......X..o....X.o.",
@@ -220,7 +221,7 @@ TUNES = [
         "chords": {"intro": "i VII VI VII", "verse": "i VII VI VII", "chorus": "III VII i VI III VII iv V",
                    "bridge": "VI VII VI VII iv iv V V", "break": "i i VII VII", "outro": "i i"},
         "lead": 29, "comp": (30, "power"), "bass": (34, "rock"), "arp": None, "pad": 19, "drums": "rock",
-        "arrange": {"intro": {"parts": {"comp", "drums", "bass"}, "drums": "light", "vel": 0.7},
+        "arrange": {"intro": {"parts": {"comp", "drums", "bass"}, "drums": "light", "vel": 0.82},
                     "bridge": {"parts": {"pad", "bass", "drums", "lead"}}},
         "density": {"verse": 0.55, "chorus": 0.75, "bridge": 0.4, "outro": 0.4},
         "register": (62, 84),
