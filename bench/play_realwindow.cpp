@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "Game.h"
+#include "SdlKeys.h"
 #include "chart/ChartLoader.h"
 #include "platform/SdlPlatform.h"
 #include "platform/SdlSound.h"
@@ -101,16 +102,6 @@ struct Capture {
         capture.count.store(n + 1, std::memory_order_release);
     }
 };
-
-void PushKey(SDL_Scancode code, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.scancode = code;
-    event.key.keysym.sym = SDL_GetKeyFromScancode(code);
-    event.key.timestamp = SDL_GetTicks();
-    SDL_PushEvent(&event);
-}
 
 void SleepUntil(uint32_t tick) {
     while (TickDiff(tick, SDL_GetTicks()) > 0)

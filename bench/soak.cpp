@@ -22,7 +22,6 @@
 //
 // Exit status 0 when every check held.
 #include <SDL2/SDL.h>
-#include <dirent.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -41,6 +40,7 @@
 #include "../tests/AutoPlayer.h"
 #include "../tests/SavedRecords.h"
 #include "Game.h"
+#include "SdlKeys.h"
 #include "app/GameModes.h"
 #include "app/Program.h"
 #include "app/StartUp.h"
@@ -249,15 +249,6 @@ int OpenDescriptors() {
     int count = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
     return count;
-}
-
-void PushKey(SDL_Scancode code, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.scancode = code;
-    event.key.timestamp = SDL_GetTicks();
-    SDL_PushEvent(&event);
 }
 
 // Tells the key thread when a song's step clock has started.
