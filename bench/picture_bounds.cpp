@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "../tests/CraftedPictures.h"
+#include "../tests/TestSupport.h"
 #include "platform/Pictures.h"
 
 namespace {
@@ -30,14 +31,6 @@ struct Case {
     std::string bytes;
     bool png;  // through LoadPng, else through the general loader
 };
-
-long PeakKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
 
 struct Outcome {
     char what[200] = {};
@@ -57,7 +50,7 @@ bool LoadInChild(const std::string& path, bool png, long limitMiB, Outcome& outc
         setrlimit(RLIMIT_AS, &limit);
         std::ofstream("/proc/self/clear_refs") << "5";
         Outcome out;
-        const long before = PeakKiB();
+        const long before = ProcessStatusKiB("VmHWM:");
         const auto t0 = std::chrono::steady_clock::now();
         std::string what;
         try {
@@ -71,7 +64,7 @@ bool LoadInChild(const std::string& path, bool png, long limitMiB, Outcome& outc
             what = "out of memory (std::bad_alloc)";
         }
         out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        out.addedKiB = PeakKiB() - before;
+        out.addedKiB = ProcessStatusKiB("VmHWM:") - before;
         std::snprintf(out.what, sizeof out.what, "%s", what.c_str());
         (void)!write(ends[1], &out, sizeof out);
         _exit(0);

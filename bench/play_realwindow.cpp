@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "../tests/TestSupport.h"
 #include "Game.h"
 #include "SdlKeys.h"
 #include "chart/ChartLoader.h"
@@ -70,11 +71,7 @@ double CpuSeconds() {
 }
 
 double ResidentMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
+    return static_cast<double>(ProcessStatusKiB("VmRSS:")) / 1024.0;
 }
 
 // Every buffer the mixer hands to the sound device: when, and its first sample louder

@@ -39,6 +39,7 @@
 
 #include "../tests/AutoPlayer.h"
 #include "../tests/SavedRecords.h"
+#include "../tests/TestSupport.h"
 #include "Game.h"
 #include "SdlKeys.h"
 #include "app/GameModes.h"
@@ -237,14 +238,6 @@ int Headless(int songs, uint32_t seed) {
 
 // --- real window -----------------------------------------------------------------------
 
-long ResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
-
 int OpenDescriptors() {
     int count = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
@@ -323,7 +316,7 @@ int Window(int songs) {
         } catch (const ProgramEnd&) {
             break;
         }
-        rss.push_back(ResidentKiB());
+        rss.push_back(ProcessStatusKiB("VmRSS:"));
         fds.push_back(OpenDescriptors());
         std::printf("%4d  %-5s  %-28s  %6ld KiB  %4d\n", n + 1, n % 2 == 0 ? "MIDI" : "MP3",
                     game.chart.Header.Title.c_str(), rss.back(), fds.back());

@@ -20,6 +20,15 @@ inline long long BytesReadSoFar() {
     return -1;
 }
 
+// A figure of /proc/<process>/status in KiB ("VmRSS:" resident memory, "VmHWM:" its peak,
+// "VmSize:" the address space); -1 when the process or the field is not there.
+inline long ProcessStatusKiB(const std::string& field, const std::string& process = "self") {
+    std::ifstream status("/proc/" + process + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + field.size());
+    return -1;
+}
+
 // A file of `size` bytes that begins with `start` and holds no disk blocks beyond it.
 inline void MakeSparseFile(const fs::path& path, const std::string& start, uintmax_t size) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << start;

@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -15,14 +14,6 @@
 #include "platform/Pictures.h"
 
 namespace {
-
-long StatusKiB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-    return -1;
-}
 
 struct LoadReport {
     bool empty = false;
@@ -42,12 +33,12 @@ bool LoadInChild(const std::string& path, bool png, LoadReport& report) {
         close(ends[0]);
 #if !defined(__SANITIZE_ADDRESS__)
         rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(StatusKiB("VmSize:") + 512 * 1024) * 1024;
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(ProcessStatusKiB("VmSize:") + 512 * 1024) * 1024;
         setrlimit(RLIMIT_AS, &limit);
 #endif
         std::ofstream("/proc/self/clear_refs") << "5";
         LoadReport out;
-        const long before = StatusKiB("VmHWM:");
+        const long before = ProcessStatusKiB("VmHWM:");
         try {
             out.empty = (png ? LoadPng(path) : LoadPicture(path)).Empty();
         } catch (const PictureError& error) {
@@ -56,7 +47,7 @@ bool LoadInChild(const std::string& path, bool png, LoadReport& report) {
         } catch (...) {
             std::snprintf(out.message, sizeof out.message, "unexpected exception");
         }
-        out.peakAddedKiB = StatusKiB("VmHWM:") - before;
+        out.peakAddedKiB = ProcessStatusKiB("VmHWM:") - before;
         (void)!write(ends[1], &out, sizeof out);
         _exit(0);
     }
