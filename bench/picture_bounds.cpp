@@ -90,15 +90,12 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const long limitMiB = argc > 2 ? std::atol(argv[2]) : 4096;
     const uint32_t side = 30000;
-    std::string gifFrame = crafted::Gif(10, 10, 4);  // a small screen around a huge first image
-    gifFrame[24] = gifFrame[26] = static_cast<char>(side & 0xFF);
-    gifFrame[25] = gifFrame[27] = static_cast<char>(side >> 8);
     const std::vector<Case> cases = {
         {"png (LoadPng)", crafted::PngHeader(side, side), true},
         {"png (general)", crafted::PngHeader(side, side), false},
         {"bmp", crafted::Bmp(side, side), false},
         {"gif", crafted::Gif(side, side, 4), false},
-        {"gif (frame)", gifFrame, false},
+        {"gif (frame)", crafted::GifFrame(side, side), false},
         {"jpeg", crafted::JpegHeader(side, side), false},
         {"ico", crafted::Icon(1, side, side), false},
         {"cur", crafted::Icon(2, side, side), false},

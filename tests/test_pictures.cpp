@@ -67,9 +67,6 @@ PictureHeader HeaderOf(const std::string& bytes) {
 
 TEST(Pictures, HugeDeclaredSizesAreRefusedBeforeDecoding) {
     const uint32_t huge = 30000;
-    std::string gifFrame = crafted::Gif(10, 10, 4);  // a small screen around a huge first image
-    gifFrame[24] = gifFrame[26] = static_cast<char>(huge & 0xFF);
-    gifFrame[25] = gifFrame[27] = static_cast<char>(huge >> 8);
     std::string coreBmp = crafted::Bmp(1, 1);  // the old 12-byte header with 16-bit sizes
     coreBmp[14] = 12;
     coreBmp[18] = coreBmp[20] = static_cast<char>(huge & 0xFF);
@@ -86,7 +83,7 @@ TEST(Pictures, HugeDeclaredSizesAreRefusedBeforeDecoding) {
         {"topdown.bmp", crafted::Bmp(huge, -static_cast<int32_t>(huge)), false},
         {"core.bmp", coreBmp, false},
         {"huge.gif", crafted::Gif(huge, huge, 4), false},
-        {"frame.gif", gifFrame, false},
+        {"frame.gif", crafted::GifFrame(huge, huge), false},
         {"huge.jpg", crafted::JpegHeader(huge, huge), false},
         {"huge.ico", crafted::Icon(1, huge, huge), false},
         {"huge.cur", crafted::Icon(2, huge, huge), false},
