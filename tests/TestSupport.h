@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -18,6 +19,12 @@ inline long long BytesReadSoFar() {
     while (io >> key >> value)
         if (key == "rchar:") return value;
     return -1;
+}
+
+// The whole content of a file; empty when it cannot be read.
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A figure of /proc/<process>/status in KiB ("VmRSS:" resident memory, "VmHWM:" its peak,
