@@ -325,7 +325,9 @@ int Window(int songs) {
     stop = true;
     keys.join();
 
-    // Flat once each kind has played: from the second song on, and over the last half.
+    // Flat once each kind has played: over the last half. The text code keeps one open font
+    // per point size it has drawn, so a song that shows a size for the first time may add one
+    // descriptor early on; a leak keeps adding them.
     int status = 1;
     if (rss.size() >= 4) {
         const size_t half = rss.size() / 2 - 1;
@@ -334,7 +336,7 @@ int Window(int songs) {
             "open descriptors: %+d from song 2, %+d over the last half\n",
             rss.back() - rss[1], rss.size(), rss.back() - rss[half], half + 1, rss.size(), fds.back() - fds[1],
             fds.back() - fds[half]);
-        status = fds.back() == fds[1] && rss.back() - rss[half] <= 1024 ? 0 : 1;
+        status = fds.back() == fds[half] && rss.back() - rss[half] <= 1024 ? 0 : 1;
     }
     std::error_code ignored;
     fs::remove_all(app, ignored);
