@@ -24,6 +24,16 @@
 struct Mix_Chunk;
 struct SDL_AudioCVT;
 
+// SDL's tick count and its performance counter read the same monotonic clock: the counter
+// value at which one tick began places any moment within its tick.
+struct TickOnCounter {
+    uint32_t tick = 0;
+    uint64_t counter = 0;  // SDL's performance counter as `tick` began
+};
+// Found by watching the tick change between two close readings of the counter (a reading
+// interrupted by the scheduler is not trusted); takes a few milliseconds at most.
+TickOnCounter MapTicksOntoCounter();
+
 class SdlSound {
 public:
     // Opens the sound device. Without one the game still runs, silently (Available()
@@ -85,7 +95,6 @@ private:
     };
 
     static void MixMusic(void* self, uint8_t* stream, int len);
-    void MapTicks();
     double TickFraction(uint32_t now) const;
     void Mix(uint8_t* stream, int len);
     void Work();
@@ -131,8 +140,7 @@ private:
     int mp3Volume_ = 128;
     bool stopping_ = false;
     std::atomic<bool> tickMapped_{false};  // set once by the loader thread
-    uint32_t mapTick_ = 0;
-    uint64_t mapCounter_ = 0;                       // SDL's performance counter as tick mapTick_ began
+    TickOnCounter tickMap_;
     std::vector<int16_t> scratch_;                  // synthesizer output for a device that is not stereo
     std::unique_ptr<SDL_AudioCVT> stereoToDevice_;  // only then
     std::thread loader_;
