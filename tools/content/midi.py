@@ -10,8 +10,10 @@ tempo: every step gets FILE_STEP ticks and a tempo of exactly its own whole-mill
 interval, so the sixteenth grid of the file falls on the step clock, hundredths carried as
 the game carries them. The synthesizer sounds a note one 64-sample block (1.45 ms at
 44.1 kHz) after the block in which it receives it, so every note event is written
-SYNTH_LEAD_MS early, which puts the sound within a block after its step's start. Events
-are ordered deterministically, so equal input gives equal bytes.
+SYNTH_LEAD_MS early, which puts the sound within a block after its step's start. A few
+patches of the soundfont take longer to speak (a bowed string's attack): their parts are
+written earlier still, by the amount in SLOW_PATCH_LEAD_MS. Events are ordered
+deterministically, so equal input gives equal bytes.
 """
 
 import struct
@@ -24,6 +26,12 @@ FILE_PPQ = 960      # ticks per quarter note in the written file
 FILE_STEP = FILE_PPQ // 4
 SYNTH_LEAD_MS = 2.0
 DRUM_CHANNEL = 9
+# How early the notes of a slow-speaking patch (General MIDI program, 0-based) are sent, in
+# place of SYNTH_LEAD_MS. Measured on the game's sound path (the content report's start
+# offsets, "Under the Moon"): sent 2 ms early, the violin's notes began 0.8 ms after their
+# step's start in the median and 2.1 ms at worst, the tune's other parts 0.6 and 1.4 ms;
+# half a millisecond more brings the violin's latest start back under 2 ms.
+SLOW_PATCH_LEAD_MS = {40: 2.5}  # violin
 
 
 class Part:
@@ -36,6 +44,13 @@ class Part:
         self.reverb = reverb
         self.chorus = chorus
         self.notes = []  # (tick, key, velocity, length in ticks)
+
+    @property
+    def lead_ms(self):
+        """How early this part's note events are written (see SLOW_PATCH_LEAD_MS)."""
+        if self.channel == DRUM_CHANNEL:
+            return SYNTH_LEAD_MS
+        return SLOW_PATCH_LEAD_MS.get(self.program, SYNTH_LEAD_MS)
 
     def note(self, tick, key, velocity, length):
         if length <= 0:
@@ -128,11 +143,11 @@ class StepGrid:
         step, within = divmod(tick, STEP_TICKS)
         return step * FILE_STEP + within * FILE_STEP // STEP_TICKS
 
-    def sounding(self, tick):
-        """The file tick of a note event: its place on the grid, SYNTH_LEAD_MS early."""
+    def sounding(self, tick, lead_ms=SYNTH_LEAD_MS):
+        """The file tick of a note event: its place on the grid, `lead_ms` early."""
         t = self.grid(tick)
         # The lead lies before the grid point, in the step before it when t is a step's start.
-        lead = SYNTH_LEAD_MS * FILE_STEP / self.interval(max(0, t - 1) // FILE_STEP)
+        lead = lead_ms * FILE_STEP / self.interval(max(0, t - 1) // FILE_STEP)
         return max(0, int(round(t - lead)))
 
 
@@ -162,8 +177,8 @@ def part_track(p, grid, expression):
     ev.append((0, 5, bytes((0xB0 | ch, 93, p.chorus))))
     ev.append((0, 5, bytes((0xB0 | ch, 11, expression))))
     for tick, key, vel, length in p.notes:
-        on = grid.sounding(tick)
-        off = max(on + 1, grid.sounding(tick + length))
+        on = grid.sounding(tick, p.lead_ms)
+        off = max(on + 1, grid.sounding(tick + length, p.lead_ms))
         # Offs sort before ons at the same tick so a repeated key is struck again.
         ev.append((off, 6, bytes((0x80 | ch, key, 0))))
         ev.append((on, 7, bytes((0x90 | ch, key, vel))))
