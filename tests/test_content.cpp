@@ -33,6 +33,7 @@ const fs::path ShippedData = fs::path(VQ_GAME_DIR) / "data";
 struct NoteOn {
     long tick;
     int channel, key, velocity;
+    int program;  // the channel's General MIDI program (0-based) when the note starts
 };
 
 // What a test needs of a standard MIDI file: its resolution, tempo map, meter, section
@@ -81,6 +82,7 @@ std::optional<MidiSummary> ReadMidi(const fs::path& path) {
     const int tracks = static_cast<int>(BigEndian(d, 10, 2));
     midi.ticksPerQuarter = static_cast<int>(BigEndian(d, 12, 2));
     size_t pos = 8 + BigEndian(d, 4, 4);
+    std::array<int, 16> programs{};
     for (int t = 0; t < tracks; ++t) {
         const size_t end = pos + 8 + BigEndian(d, pos + 4, 4);
         size_t i = pos + 8;
@@ -105,9 +107,10 @@ std::optional<MidiSummary> ReadMidi(const fs::path& path) {
                 const int type = status & 0xF0;
                 const bool noteOff = type == 0x80 || (type == 0x90 && d.at(i + 1) == 0);
                 if (noteOff) midi.lastNoteOff = std::max(midi.lastNoteOff, tick);
+                if (type == 0xC0) programs[status & 0x0F] = static_cast<unsigned char>(d.at(i));
                 if (type == 0x90 && !noteOff)
                     midi.notes.push_back({tick, status & 0x0F, static_cast<unsigned char>(d.at(i)),
-                                          static_cast<unsigned char>(d.at(i + 1))});
+                                          static_cast<unsigned char>(d.at(i + 1)), programs[status & 0x0F]});
                 i += (type == 0xC0 || type == 0xD0) ? 1 : 2;
             }
         }
@@ -231,6 +234,12 @@ bool Audible(const NoteOn& n) {
     return n.channel == 0 || n.channel == 5 || (n.channel == 9 && drums.count(n.key) > 0);
 }
 
+// How early the files send a note: 2 ms for the synthesizer's block, 2.5 ms for the
+// violin (program 40), whose bowed attack speaks half a millisecond later than the rest.
+double LeadMsOf(const NoteOn& n) {
+    return n.channel != 9 && n.program == 40 ? 2.5 : 2.0;
+}
+
 struct Section {
     std::string kind;
     int first = 0, end = 0;  // steps
@@ -302,15 +311,18 @@ TEST_F(ShippedCharts, EveryNoteSitsOnASoundThePlayerHears) {
         const auto midi = ReadMidi(MidiSourceOf(c.chart->Header.MusicFile));
         ASSERT_TRUE(midi.has_value());
         const std::vector<int32_t> start = StepStartTimes(*c.chart);
-        // Every note of an audible part written 2 ms (to within half a tick) before a step's
-        // start: the synthesizer sounds it about a 1.45 ms block later, at the start.
+        // Every note of an audible part written its part's lead (to within half a tick of
+        // the step before) ahead of a step's start: the synthesizer sounds it about a 1.45 ms
+        // block later, at the start.
         std::set<int> heard;
         for (const NoteOn& n : midi->notes) {
             if (!Audible(n)) continue;
             const int s = StepOfTick(*midi, n.tick);
-            if (s > c.chart->TotalSteps) continue;
+            if (s < 1 || s > c.chart->TotalSteps) continue;
             const double before = start[static_cast<size_t>(s)] - midi->Ms(n.tick);
-            if (before >= 1.5 && before <= 2.5) heard.insert(s);
+            const double halfTick =
+                (start[static_cast<size_t>(s)] - start[static_cast<size_t>(s - 1)]) / 2.0 / TicksPerStep(*midi);
+            if (std::abs(before - LeadMsOf(n)) <= halfTick + 1e-9) heard.insert(s);
         }
         std::vector<int> off;
         for (int s : FiguresOf(*c.chart).steps)
