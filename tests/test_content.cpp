@@ -234,10 +234,10 @@ bool Audible(const NoteOn& n) {
     return n.channel == 0 || n.channel == 5 || (n.channel == 9 && drums.count(n.key) > 0);
 }
 
-// How early the files send a note: 2 ms for the synthesizer's block, 2.5 ms for the
-// violin (program 40), whose bowed attack speaks half a millisecond later than the rest.
+// How early the files send a note: 2 ms for the synthesizer's block, 3.5 ms for the
+// violin (program 40), whose bowed attack speaks later than the rest.
 double LeadMsOf(const NoteOn& n) {
-    return n.channel != 9 && n.program == 40 ? 2.5 : 2.0;
+    return n.channel != 9 && n.program == 40 ? 3.5 : 2.0;
 }
 
 struct Section {

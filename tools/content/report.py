@@ -189,7 +189,7 @@ def start_offsets(tool, seq, steps, source_mid, chart_path, workdir):
         without_wav = os.path.join(workdir, "without.wav")
 
         def keep(channel, key, tick, on, removed=removed):
-            # A note-on written up to 8 ticks (its part's lead, 2 or 2.5 ms, and its
+            # A note-on written up to 8 ticks (its part's lead, 2 or 3.5 ms, and its
             # rounding) before a step's start belongs to that step.
             return not any(0 <= t - tick <= 8 for t in removed) if on else True
         midi.filter_notes(source_mid, without_mid, keep)
