@@ -124,8 +124,9 @@ SdlSound::SdlSound(std::chrono::milliseconds quietTime) : quietTime_(quietTime) 
         SDL_BuildAudioCVT(stereoToDevice_.get(), AUDIO_S16SYS, 2, frequency_, AUDIO_S16SYS,
                           static_cast<Uint8>(channels_), frequency_);
     }
-    // Nothing sounds yet: the loader thread closes the device until something is to play.
-    quietFrom_ = std::chrono::steady_clock::now();
+    // Nothing sounds yet: the device closes after the quiet time (not at once, which would
+    // slow the game's start), until something is to play.
+    quietFrom_ = std::chrono::steady_clock::now() + quietTime_;
     loader_ = std::thread([this] { Work(); });
 }
 
