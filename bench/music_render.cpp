@@ -1,8 +1,8 @@
 // Renders music files through the game's own sound path (SdlSound, as the game plays
 // them) into raw 16-bit stereo files, taking what the mixer hands to the sound device
-// from the moment each piece is started until it has ended. Used to show that a change of
-// the sound path leaves every tune as it was: render with the old and the new build and
-// compare (bench/music_render.sh). Not a test.
+// from each piece's first sound to its last. Used to show that a change of the sound path
+// leaves every tune as it was: render with the old and the new build and compare
+// (bench/music_render.sh). Not a test.
 //   music_render <music file> <out.raw> [<music file> <out.raw>]...
 // under SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIODELAY=0.
 // Several files in one run play one after another in the same SdlSound, as the songs of
@@ -10,32 +10,13 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
-#include <atomic>
 #include <cstdio>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "../tests/MixCapture.h"
 #include "platform/SdlSound.h"
-
-namespace {
-
-struct Capture {
-    std::mutex mutex;
-    bool on = false;
-    std::vector<int16_t> samples;
-
-    static void PostMix(void* self, Uint8* stream, int len) {
-        auto& capture = *static_cast<Capture*>(self);
-        std::lock_guard lock(capture.mutex);
-        if (!capture.on) return;
-        const auto* data = reinterpret_cast<const int16_t*>(stream);
-        capture.samples.insert(capture.samples.end(), data, data + len / 2);
-    }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc % 2 == 0) {
@@ -47,15 +28,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "music_render: no sound device\n");
         return 1;
     }
-    static Capture capture;
-    Mix_SetPostMix(&Capture::PostMix, &capture);
+    static MixCapture capture;
+    Mix_SetPostMix(&MixCapture::PostMix, &capture);
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string music = argv[i];
-        {
-            std::lock_guard lock(capture.mutex);
-            capture.samples.clear();
-            capture.on = true;
-        }
+        capture.Start();
         if (music.size() > 4 && music.substr(music.size() - 4) == ".mp3") {
             if (!sound.Mp3Open(music)) {
                 std::fprintf(stderr, "music_render: cannot open %s (%d)\n", music.c_str(), sound.Mp3LastError());
@@ -68,12 +45,7 @@ int main(int argc, char** argv) {
         }
         while (sound.MusicPlaying()) SDL_Delay(2);
         SDL_Delay(20);  // a few more buffers, to show that nothing follows
-        std::vector<int16_t> samples;
-        {
-            std::lock_guard lock(capture.mutex);
-            capture.on = false;
-            samples.swap(capture.samples);
-        }
+        const std::vector<int16_t> samples = capture.Stop();
         std::ofstream out(argv[i + 1], std::ios::binary);
         out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
         std::printf("%s: %zu frames captured\n", music.c_str(), samples.size() / 2);

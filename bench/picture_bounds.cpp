@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "../tests/CraftedPictures.h"
+#include "../tests/TestSupport.h"
 #include "platform/Pictures.h"
 
 namespace {
@@ -30,14 +31,6 @@ struct Case {
     std::string bytes;
     bool png;  // through LoadPng, else through the general loader
 };
-
-long PeakKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
 
 struct Outcome {
     char what[200] = {};
@@ -57,7 +50,7 @@ bool LoadInChild(const std::string& path, bool png, long limitMiB, Outcome& outc
         setrlimit(RLIMIT_AS, &limit);
         std::ofstream("/proc/self/clear_refs") << "5";
         Outcome out;
-        const long before = PeakKiB();
+        const long before = ProcessStatusKiB("VmHWM:");
         const auto t0 = std::chrono::steady_clock::now();
         std::string what;
         try {
@@ -71,7 +64,7 @@ bool LoadInChild(const std::string& path, bool png, long limitMiB, Outcome& outc
             what = "out of memory (std::bad_alloc)";
         }
         out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        out.addedKiB = PeakKiB() - before;
+        out.addedKiB = ProcessStatusKiB("VmHWM:") - before;
         std::snprintf(out.what, sizeof out.what, "%s", what.c_str());
         (void)!write(ends[1], &out, sizeof out);
         _exit(0);
@@ -97,15 +90,12 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const long limitMiB = argc > 2 ? std::atol(argv[2]) : 4096;
     const uint32_t side = 30000;
-    std::string gifFrame = crafted::Gif(10, 10, 4);  // a small screen around a huge first image
-    gifFrame[24] = gifFrame[26] = static_cast<char>(side & 0xFF);
-    gifFrame[25] = gifFrame[27] = static_cast<char>(side >> 8);
     const std::vector<Case> cases = {
         {"png (LoadPng)", crafted::PngHeader(side, side), true},
         {"png (general)", crafted::PngHeader(side, side), false},
         {"bmp", crafted::Bmp(side, side), false},
         {"gif", crafted::Gif(side, side, 4), false},
-        {"gif (frame)", gifFrame, false},
+        {"gif (frame)", crafted::GifFrame(side, side), false},
         {"jpeg", crafted::JpegHeader(side, side), false},
         {"ico", crafted::Icon(1, side, side), false},
         {"cur", crafted::Icon(2, side, side), false},

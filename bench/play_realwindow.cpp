@@ -37,9 +37,12 @@
 #include <thread>
 #include <vector>
 
+#include "../tests/TestSupport.h"
 #include "Game.h"
+#include "SdlKeys.h"
 #include "chart/ChartLoader.h"
 #include "platform/SdlPlatform.h"
+#include "platform/SdlSound.h"
 #include "play/SongSetup.h"
 #include "play/StepClock.h"
 #include "records/Catalogue.h"
@@ -55,40 +58,10 @@ double PerfMs(uint64_t from, uint64_t to) {
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-// SDL's tick count and its performance counter read the same monotonic clock; this finds
-// the counter value at which one tick began, so that any tick maps to a counter value.
-struct TickMap {
-    uint32_t tick = 0;
-    uint64_t perf = 0;
-    // Watches the tick change between two close readings of the counter (a reading
-    // interrupted by the scheduler is not trusted).
-    static TickMap Calibrate() {
-        const uint64_t close = SDL_GetPerformanceFrequency() / 20000;  // 50 microseconds
-        uint64_t best = UINT64_MAX;
-        TickMap map;
-        uint64_t before = SDL_GetPerformanceCounter();
-        uint32_t tick = SDL_GetTicks();
-        for (int changes = 0; changes < 20 && best > close;) {
-            const uint64_t start = SDL_GetPerformanceCounter();
-            const uint32_t now = SDL_GetTicks();
-            const uint64_t end = SDL_GetPerformanceCounter();
-            if (now != tick) {
-                ++changes;
-                if (end - before < best) {
-                    best = end - before;
-                    map = {now, before + (end - before) / 2};
-                }
-                tick = now;
-            }
-            before = start;
-        }
-        return map;
-    }
-    // Milliseconds from the start of `tick` to the counter value `perf`.
-    double Since(uint32_t t, uint64_t p) const {
-        return PerfMs(perf, p) - static_cast<double>(static_cast<int32_t>(t - tick));
-    }
-};
+// Milliseconds from the start of tick `tick` to the counter value `counter`.
+double SinceTick(const TickOnCounter& map, uint32_t tick, uint64_t counter) {
+    return PerfMs(map.counter, counter) - static_cast<double>(static_cast<int32_t>(tick - map.tick));
+}
 
 double CpuSeconds() {
     rusage usage{};
@@ -98,11 +71,7 @@ double CpuSeconds() {
 }
 
 double ResidentMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return 0;
+    return static_cast<double>(ProcessStatusKiB("VmRSS:")) / 1024.0;
 }
 
 // Every buffer the mixer hands to the sound device: when, and its first sample louder
@@ -130,16 +99,6 @@ struct Capture {
         capture.count.store(n + 1, std::memory_order_release);
     }
 };
-
-void PushKey(SDL_Scancode code, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.scancode = code;
-    event.key.keysym.sym = SDL_GetKeyFromScancode(code);
-    event.key.timestamp = SDL_GetTicks();
-    SDL_PushEvent(&event);
-}
 
 void SleepUntil(uint32_t tick) {
     while (TickDiff(tick, SDL_GetTicks()) > 0)
@@ -313,7 +272,7 @@ int Music(const std::string& music) {
         platform.game = &game;
         platform.escapeAtStep = 16;
         PrepareSong(game, music, 64, false);
-        const TickMap ticks = TickMap::Calibrate();
+        const TickOnCounter ticks = MapTicksOntoCounter();
         static Capture capture;
         Mix_SetPostMix(&Capture::PostMix, &capture);
         RunSong(game);
@@ -325,15 +284,15 @@ int Music(const std::string& music) {
             const Capture::Buffer& buffer = capture.buffers[static_cast<size_t>(i)];
             if (buffer.perf < platform.waitEndPerf - SDL_GetPerformanceFrequency() / 10 || buffer.firstLoudFrame < 0)
                 continue;
-            musicStart = ticks.Since(clockStart, buffer.perf) +
+            musicStart = SinceTick(ticks, clockStart, buffer.perf) +
                          (buffer.firstLoudFrame - OwnLeadingSilence(music)) * 1000.0 / frequency;
             break;
         }
         if (musicStart < -1e5 || platform.firstStepPerf == 0) status = 1;
         std::printf(
             "music file=%s wait_end_to_clock_ms=%.2f music_minus_clock_ms=%.2f wait_end_to_first_step_ms=%.2f\n",
-            std::filesystem::path(music).filename().c_str(), -ticks.Since(clockStart, platform.waitEndPerf), musicStart,
-            PerfMs(platform.waitEndPerf, platform.firstStepPerf));
+            std::filesystem::path(music).filename().c_str(), -SinceTick(ticks, clockStart, platform.waitEndPerf),
+            musicStart, PerfMs(platform.waitEndPerf, platform.firstStepPerf));
     }
     std::filesystem::remove_all(folder);
     return status;

@@ -22,7 +22,6 @@
 //
 // Exit status 0 when every check held.
 #include <SDL2/SDL.h>
-#include <dirent.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -40,7 +39,9 @@
 
 #include "../tests/AutoPlayer.h"
 #include "../tests/SavedRecords.h"
+#include "../tests/TestSupport.h"
 #include "Game.h"
+#include "SdlKeys.h"
 #include "app/GameModes.h"
 #include "app/Program.h"
 #include "app/StartUp.h"
@@ -237,27 +238,10 @@ int Headless(int songs, uint32_t seed) {
 
 // --- real window -----------------------------------------------------------------------
 
-long ResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
-
 int OpenDescriptors() {
     int count = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
     return count;
-}
-
-void PushKey(SDL_Scancode code, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.scancode = code;
-    event.key.timestamp = SDL_GetTicks();
-    SDL_PushEvent(&event);
 }
 
 // Tells the key thread when a song's step clock has started.
@@ -332,7 +316,7 @@ int Window(int songs) {
         } catch (const ProgramEnd&) {
             break;
         }
-        rss.push_back(ResidentKiB());
+        rss.push_back(ProcessStatusKiB("VmRSS:"));
         fds.push_back(OpenDescriptors());
         std::printf("%4d  %-5s  %-28s  %6ld KiB  %4d\n", n + 1, n % 2 == 0 ? "MIDI" : "MP3",
                     game.chart.Header.Title.c_str(), rss.back(), fds.back());
@@ -341,7 +325,9 @@ int Window(int songs) {
     stop = true;
     keys.join();
 
-    // Flat once each kind has played: from the second song on, and over the last half.
+    // Flat once each kind has played: over the last half. The text code keeps one open font
+    // per point size it has drawn, so a song that shows a size for the first time may add one
+    // descriptor early on; a leak keeps adding them.
     int status = 1;
     if (rss.size() >= 4) {
         const size_t half = rss.size() / 2 - 1;
@@ -350,7 +336,7 @@ int Window(int songs) {
             "open descriptors: %+d from song 2, %+d over the last half\n",
             rss.back() - rss[1], rss.size(), rss.back() - rss[half], half + 1, rss.size(), fds.back() - fds[1],
             fds.back() - fds[half]);
-        status = fds.back() == fds[1] && rss.back() - rss[half] <= 1024 ? 0 : 1;
+        status = fds.back() == fds[half] && rss.back() - rss[half] <= 1024 ? 0 : 1;
     }
     std::error_code ignored;
     fs::remove_all(app, ignored);

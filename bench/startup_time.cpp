@@ -30,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+#include "../tests/TestSupport.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -85,13 +87,6 @@ bool TitleShown(Display* display, Window window) {
     return green > 20 * scale * scale;
 }
 
-long ResidentKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
-
 // Processor time of all the process's threads, in nanoseconds as the scheduler counts it
 // (finer than the clock ticks of /proc/PID/stat, which are 10 ms).
 double CpuSeconds(pid_t pid) {
@@ -144,7 +139,7 @@ Run OneStart(Display* display, const std::string& folder, int idleSeconds) {
     }
     if (run.startMs >= 0) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        run.rssKiB = ResidentKiB(pid);
+        run.rssKiB = ProcessStatusKiB("VmRSS:", std::to_string(pid));
         const double cpu0 = CpuSeconds(pid);
         const auto w0 = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));

@@ -115,6 +115,17 @@ inline std::string Gif(uint32_t width, uint32_t height, uint32_t pixelsWritten, 
     return gif;
 }
 
+// A GIF whose 10 x 10 screen holds a first image declared width x height: the image's
+// own size, not the screen's, is what a decoder allocates.
+inline std::string GifFrame(uint32_t width, uint32_t height) {
+    std::string gif = Gif(10, 10, 4);
+    gif[24] = static_cast<char>(width & 0xFF);
+    gif[25] = static_cast<char>((width >> 8) & 0xFF);
+    gif[26] = static_cast<char>(height & 0xFF);
+    gif[27] = static_cast<char>((height >> 8) & 0xFF);
+    return gif;
+}
+
 // A baseline JPEG header (SOI, SOF0 of width x height, three components, SOS) with no
 // tables and no data.
 inline std::string JpegHeader(uint32_t width, uint32_t height) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -17,6 +18,21 @@ inline long long BytesReadSoFar() {
     long long value = 0;
     while (io >> key >> value)
         if (key == "rchar:") return value;
+    return -1;
+}
+
+// The whole content of a file; empty when it cannot be read.
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A figure of /proc/<process>/status in KiB ("VmRSS:" resident memory, "VmHWM:" its peak,
+// "VmSize:" the address space); -1 when the process or the field is not there.
+inline long ProcessStatusKiB(const std::string& field, const std::string& process = "self") {
+    std::ifstream status("/proc/" + process + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + field.size());
     return -1;
 }
 

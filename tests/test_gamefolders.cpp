@@ -23,11 +23,6 @@ private:
     std::string folder_;
 };
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 int RunUntilClosed(const GameFolders& folders, HeadlessPlatform& p) {
     p.SetTimeLimit(60000);
     p.CloseAt(1500);

@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -15,14 +14,6 @@
 #include "platform/Pictures.h"
 
 namespace {
-
-long StatusKiB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-    return -1;
-}
 
 struct LoadReport {
     bool empty = false;
@@ -42,12 +33,12 @@ bool LoadInChild(const std::string& path, bool png, LoadReport& report) {
         close(ends[0]);
 #if !defined(__SANITIZE_ADDRESS__)
         rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(StatusKiB("VmSize:") + 512 * 1024) * 1024;
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(ProcessStatusKiB("VmSize:") + 512 * 1024) * 1024;
         setrlimit(RLIMIT_AS, &limit);
 #endif
         std::ofstream("/proc/self/clear_refs") << "5";
         LoadReport out;
-        const long before = StatusKiB("VmHWM:");
+        const long before = ProcessStatusKiB("VmHWM:");
         try {
             out.empty = (png ? LoadPng(path) : LoadPicture(path)).Empty();
         } catch (const PictureError& error) {
@@ -56,7 +47,7 @@ bool LoadInChild(const std::string& path, bool png, LoadReport& report) {
         } catch (...) {
             std::snprintf(out.message, sizeof out.message, "unexpected exception");
         }
-        out.peakAddedKiB = StatusKiB("VmHWM:") - before;
+        out.peakAddedKiB = ProcessStatusKiB("VmHWM:") - before;
         (void)!write(ends[1], &out, sizeof out);
         _exit(0);
     }
@@ -76,9 +67,6 @@ PictureHeader HeaderOf(const std::string& bytes) {
 
 TEST(Pictures, HugeDeclaredSizesAreRefusedBeforeDecoding) {
     const uint32_t huge = 30000;
-    std::string gifFrame = crafted::Gif(10, 10, 4);  // a small screen around a huge first image
-    gifFrame[24] = gifFrame[26] = static_cast<char>(huge & 0xFF);
-    gifFrame[25] = gifFrame[27] = static_cast<char>(huge >> 8);
     std::string coreBmp = crafted::Bmp(1, 1);  // the old 12-byte header with 16-bit sizes
     coreBmp[14] = 12;
     coreBmp[18] = coreBmp[20] = static_cast<char>(huge & 0xFF);
@@ -95,7 +83,7 @@ TEST(Pictures, HugeDeclaredSizesAreRefusedBeforeDecoding) {
         {"topdown.bmp", crafted::Bmp(huge, -static_cast<int32_t>(huge)), false},
         {"core.bmp", coreBmp, false},
         {"huge.gif", crafted::Gif(huge, huge, 4), false},
-        {"frame.gif", gifFrame, false},
+        {"frame.gif", crafted::GifFrame(huge, huge), false},
         {"huge.jpg", crafted::JpegHeader(huge, huge), false},
         {"huge.ico", crafted::Icon(1, huge, huge), false},
         {"huge.cur", crafted::Icon(2, huge, huge), false},

@@ -20,11 +20,6 @@ Catalogue Defaults() {
     return c;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<std::string> Lines(const std::string& content) {
     std::vector<std::string> lines;
     size_t start = 0;

@@ -9,48 +9,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "MixCapture.h"
 #include "TestSupport.h"
 #include "platform/Files.h"
 #include "platform/Platform.h"
 #include "platform/SdlSound.h"
 
 namespace {
-
-// What the mixer hands to the sound device, from when it is switched on.
-struct Capture {
-    std::mutex mutex;
-    bool on = false;
-    std::vector<int16_t> samples;
-
-    static void PostMix(void* self, Uint8* stream, int len) {
-        auto& capture = *static_cast<Capture*>(self);
-        std::lock_guard lock(capture.mutex);
-        if (capture.on) {
-            const auto* data = reinterpret_cast<const int16_t*>(stream);
-            capture.samples.insert(capture.samples.end(), data, data + len / 2);
-        }
-    }
-    void Start() {
-        std::lock_guard lock(mutex);
-        samples.clear();
-        on = true;
-    }
-    // The samples from the first sound to the last.
-    std::vector<int16_t> Stop() {
-        std::lock_guard lock(mutex);
-        on = false;
-        size_t first = 0, last = samples.size();
-        while (first < last && samples[first] == 0) ++first;
-        while (last > first && samples[last - 1] == 0) --last;
-        first -= first % 2;
-        return {samples.begin() + static_cast<std::ptrdiff_t>(first),
-                samples.begin() + static_cast<std::ptrdiff_t>(last)};
-    }
-};
 
 void UseDiskAudio() {
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -76,7 +44,7 @@ void WriteFixtureMidi(const std::string& path) {
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
-std::vector<int16_t> PlayWhole(SdlSound& sound, Capture& capture, const std::string& midi) {
+std::vector<int16_t> PlayWhole(SdlSound& sound, MixCapture& capture, const std::string& midi) {
     capture.Start();
     sound.PlayMidi(midi);
     while (sound.MusicPlaying()) SDL_Delay(1);
@@ -107,10 +75,10 @@ TEST(SdlSound, MidiSoundsExactlyAsTheMixersOwnPlayer) {
     TempAppFolder folder;
     const std::string midi = folder.Data() + "fixture.mid";
     WriteFixtureMidi(midi);
-    static Capture capture;
+    static MixCapture capture;
     SdlSound sound;
     ASSERT_TRUE(sound.Available());
-    Mix_SetPostMix(&Capture::PostMix, &capture);
+    Mix_SetPostMix(&MixCapture::PostMix, &capture);
 
     // Twice through the game's path: the second piece starts as fresh as the first.
     const std::vector<int16_t> first = PlayWhole(sound, capture, midi);
@@ -195,10 +163,10 @@ TEST(SdlSound, SoundsAfterTheDeviceClosedForQuiet) {
     WriteFixtureMidi(midi);
     const std::string effect = std::string(VQ_GAME_DIR) + "/wav/01.wav";
     ASSERT_TRUE(IsRegularFile(effect));
-    static Capture capture;
+    static MixCapture capture;
     SdlSound sound(std::chrono::milliseconds(100));
     ASSERT_TRUE(sound.Available());
-    Mix_SetPostMix(&Capture::PostMix, &capture);
+    Mix_SetPostMix(&MixCapture::PostMix, &capture);
     const auto closes = [&sound] {
         for (int i = 0; i < 500 && sound.DeviceOpen(); ++i) SDL_Delay(10);
         return !sound.DeviceOpen();

@@ -95,14 +95,10 @@ bool ReadColourTable(PictureBytes& bytes, uint64_t& position, int entries, std::
     return true;
 }
 
-// Skips the data sub-blocks of an extension, up to and with its terminating empty block.
-bool SkipSubBlocks(PictureBytes& bytes, uint64_t& position) {
-    for (;;) {
-        uint8_t size = 0;
-        if (bytes.ReadAt(position++, &size, 1) != 1) return false;
-        if (size == 0) return true;
-        position += size;
-    }
+// Whether the byte at `position` is there.
+bool HasByte(PictureBytes& bytes, uint64_t position) {
+    uint8_t byte = 0;
+    return bytes.ReadAt(position, &byte, 1) == 1;
 }
 
 // Decodes the LZW data into `pixels` (colour indexes), refusing a code that names a
@@ -170,37 +166,55 @@ bool DecodeLzw(CodeReader& codes, int minimumBits, RowOrder order, std::vector<u
 
 }  // namespace
 
-Surface DecodeGif(PictureBytes& bytes, std::string& failure) {
+std::optional<uint64_t> FindGifImage(PictureBytes& bytes, std::string& damage) {
     std::array<uint8_t, 13> head{};
     if (bytes.ReadAt(0, head.data(), head.size()) != head.size()) {
-        failure = "its screen descriptor is cut short";
-        return {};
+        damage = "its screen descriptor is cut short";
+        return std::nullopt;
     }
-    std::array<Rgb, 256> global{}, local{};
     uint64_t position = head.size();
-    if ((head[10] & 0x80) && !ReadColourTable(bytes, position, 2 << (head[10] & 7), global)) {
-        failure = "its colour table is cut short";
-        return {};
+    if (head[10] & 0x80) {
+        position += 3 * (2u << (head[10] & 7));
+        if (!HasByte(bytes, position - 1)) {
+            damage = "its colour table is cut short";
+            return std::nullopt;
+        }
     }
     for (;;) {
         uint8_t c = 0;
         if (bytes.ReadAt(position++, &c, 1) != 1 || c == ';') {
-            failure = "it holds no image";
-            return {};
+            damage = "it holds no image";
+            return std::nullopt;
         }
-        if (c == '!') {
-            ++position;  // the extension's label
-            if (!SkipSubBlocks(bytes, position)) {
-                failure = "it ends inside an extension";
-                return {};
+        if (c == ',') return position;
+        if (c != '!') {
+            damage = "it holds a block the decoder does not know";
+            return std::nullopt;
+        }
+        // An extension: its label, then data sub-blocks up to an empty one.
+        ++position;
+        for (uint8_t count = 1; count != 0; position += count) {
+            if (bytes.ReadAt(position++, &count, 1) != 1 || (count != 0 && !HasByte(bytes, position + count - 1))) {
+                damage = "it ends inside an extension";
+                return std::nullopt;
             }
-            continue;
         }
-        if (c == ',') break;
-        failure = "it holds a block the decoder does not know";
+    }
+}
+
+Surface DecodeGif(PictureBytes& bytes, std::string& failure) {
+    const std::optional<uint64_t> found = FindGifImage(bytes, failure);
+    if (!found) return {};
+    std::array<uint8_t, 13> head{};
+    bytes.ReadAt(0, head.data(), head.size());
+    std::array<Rgb, 256> global{}, local{};
+    uint64_t tableAt = head.size();
+    if ((head[10] & 0x80) && !ReadColourTable(bytes, tableAt, 2 << (head[10] & 7), global)) {
+        failure = "its colour table is cut short";
         return {};
     }
 
+    uint64_t position = *found;
     std::array<uint8_t, 9> image{};
     if (bytes.ReadAt(position, image.data(), image.size()) != image.size()) {
         failure = "its image descriptor is cut short";

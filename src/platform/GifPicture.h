@@ -5,10 +5,19 @@
 // file, which crashes the game. This one refuses such a code.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/PictureHeader.h"
 #include "platform/Surface.h"
+
+// Where the first image's descriptor begins (just after its ','): past the screen
+// descriptor, the global colour table and any extensions, every byte of which must be
+// there. Nothing, with `damage` saying why, when the file does not lead to an image. The
+// header check and the decoder both find the image through this, so the picture decoded
+// is the one whose size was checked.
+std::optional<uint64_t> FindGifImage(PictureBytes& bytes, std::string& damage);
 
 // Decodes the first image. Its size must have been checked (ReadPictureHeader and
 // PictureRefusal); an empty Surface with `failure` set when the file is not a readable

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <utility>
+
+#include "platform/GifPicture.h"
 
 namespace {
 
@@ -50,10 +54,10 @@ int64_t SignedLe32(const uint8_t* p) {
     return static_cast<int32_t>(Le32(p));
 }
 
-PictureHeader Damaged(PictureFormat format, const char* why) {
+PictureHeader Damaged(PictureFormat format, std::string why) {
     PictureHeader header;
     header.format = format;
-    header.damage = why;
+    header.damage = std::move(why);
     return header;
 }
 
@@ -91,26 +95,14 @@ PictureHeader ReadBmp(PictureBytes& bytes) {
 }
 
 // GIF: the size of the first image, the one the game's decoder (GifPicture.h) decodes.
-// Extensions before it are stepped over; any other block is damage.
 PictureHeader ReadGif(PictureBytes& bytes) {
     const PictureFormat gif = PictureFormat::Gif;
-    Cursor in(bytes, 6);
-    std::array<uint8_t, 7> screen{};
-    if (!in.Read(screen.data(), screen.size())) return Damaged(gif, "its screen descriptor is cut short");
-    if ((screen[4] & 0x80) && !in.Skip(3 * (2u << (screen[4] & 7))))
-        return Damaged(gif, "its colour table is cut short");
-    for (;;) {
-        uint8_t c = 0;
-        if (!in.Byte(c) || c == ';') return Damaged(gif, "it holds no image");
-        if (c == ',') break;
-        if (c != '!') return Damaged(gif, "it holds a block the decoder does not know");
-        uint8_t label = 0;
-        if (!in.Byte(label)) return Damaged(gif, "it ends inside an extension");
-        for (uint8_t count = 1; count != 0;)
-            if (!in.Byte(count) || !in.Skip(count)) return Damaged(gif, "it ends inside an extension");
-    }
+    std::string damage;
+    const std::optional<uint64_t> found = FindGifImage(bytes, damage);
+    if (!found) return Damaged(gif, damage);
     std::array<uint8_t, 9> image{};
-    if (!in.Read(image.data(), image.size())) return Damaged(gif, "its image descriptor is cut short");
+    if (bytes.ReadAt(*found, image.data(), image.size()) != image.size())
+        return Damaged(gif, "its image descriptor is cut short");
     return Sized(gif, Le16(image.data() + 4), Le16(image.data() + 6));
 }
 

@@ -39,7 +39,7 @@ SDL_Surface* DecodeAs(SDL_RWops* rw, PictureFormat format) {
         case PictureFormat::Ico: return IMG_LoadICO_RW(rw);
         case PictureFormat::Cur: return IMG_LoadCUR_RW(rw);
         case PictureFormat::Gif:  // decoded by DecodeGif
-    case PictureFormat::Unknown: break;
+        case PictureFormat::Unknown: break;
     }
     return nullptr;
 }

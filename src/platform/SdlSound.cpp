@@ -511,9 +511,11 @@ void SdlSound::Free(std::vector<std::unique_ptr<Piece>>& pieces) {
     malloc_trim(0);
 }
 
-// The loader thread: makes prepared pieces ready and frees finished ones.
+// The loader thread: maps ticks onto the performance counter once (for the mixer's thread),
+// then makes prepared pieces ready and frees finished ones.
 void SdlSound::Work() {
-    MapTicks();
+    tickMap_ = MapTicksOntoCounter();
+    tickMapped_.store(true, std::memory_order_release);
     std::unique_lock lock(mutex_);
     for (;;) {
         const auto due = [this] { return stopping_ || !jobs_.empty() || !retired_.empty(); };
@@ -562,15 +564,10 @@ void SdlSound::Work() {
     }
 }
 
-// --- Music: the mixer's thread ----------------------------------------------------------
-
-// SDL's tick count and its performance counter read the same monotonic clock: one tick's
-// beginning on the counter places any moment within its tick. Found once, on the loader
-// thread, by watching the tick change between two close readings of the counter (a
-// reading interrupted by the scheduler is not trusted; a few milliseconds at most).
-void SdlSound::MapTicks() {
+TickOnCounter MapTicksOntoCounter() {
     const uint64_t close = SDL_GetPerformanceFrequency() / 20000;  // 50 microseconds
     uint64_t best = UINT64_MAX;
+    TickOnCounter map;
     uint64_t before = SDL_GetPerformanceCounter();
     uint32_t tick = SDL_GetTicks();
     for (int changes = 0; changes < 20 && best > close;) {
@@ -582,22 +579,23 @@ void SdlSound::MapTicks() {
             // The tick began between the reading before the previous one and this one.
             if (end - before < best) {
                 best = end - before;
-                mapTick_ = now;
-                mapCounter_ = before + (end - before) / 2;
+                map = {now, before + (end - before) / 2};
             }
             tick = now;
         }
         before = start;
     }
-    tickMapped_.store(true, std::memory_order_release);
+    return map;
 }
+
+// --- Music: the mixer's thread ----------------------------------------------------------
 
 // How much of the tick `now` has gone by, 0 up to 1 (0 until the ticks are mapped).
 double SdlSound::TickFraction(uint32_t now) const {
     if (!tickMapped_.load(std::memory_order_acquire)) return 0;
-    const double sinceMap = static_cast<double>(SDL_GetPerformanceCounter() - mapCounter_) * 1000.0 /
+    const double sinceMap = static_cast<double>(SDL_GetPerformanceCounter() - tickMap_.counter) * 1000.0 /
                             static_cast<double>(SDL_GetPerformanceFrequency());
-    return std::clamp(sinceMap - static_cast<double>(TickDiff(now, mapTick_)), 0.0, 0.999);
+    return std::clamp(sinceMap - static_cast<double>(TickDiff(now, tickMap_.tick)), 0.0, 0.999);
 }
 
 void SdlSound::MixMusic(void* self, uint8_t* stream, int len) {

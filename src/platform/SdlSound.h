@@ -30,6 +30,16 @@
 struct Mix_Chunk;
 struct SDL_AudioCVT;
 
+// SDL's tick count and its performance counter read the same monotonic clock: the counter
+// value at which one tick began places any moment within its tick.
+struct TickOnCounter {
+    uint32_t tick = 0;
+    uint64_t counter = 0;  // SDL's performance counter as `tick` began
+};
+// Found by watching the tick change between two close readings of the counter (a reading
+// interrupted by the scheduler is not trusted); takes a few milliseconds at most.
+TickOnCounter MapTicksOntoCounter();
+
 class SdlSound {
 public:
     // How long the device stays open once nothing sounds.
@@ -97,9 +107,7 @@ private:
 
     static void MixMusic(void* self, uint8_t* stream, int len);
     bool OpenDevice();
-    void EnsureOpen();
     void CloseIfQuiet();
-    void MapTicks();
     double TickFraction(uint32_t now) const;
     void Mix(uint8_t* stream, int len);
     void Work();
@@ -152,8 +160,7 @@ private:
     std::chrono::steady_clock::time_point quietFrom_;  // the device may close from then on
     bool stopping_ = false;
     std::atomic<bool> tickMapped_{false};  // set once by the loader thread
-    uint32_t mapTick_ = 0;
-    uint64_t mapCounter_ = 0;                       // SDL's performance counter as tick mapTick_ began
+    TickOnCounter tickMap_;
     std::vector<int16_t> scratch_;                  // synthesizer output for a device that is not stereo
     std::unique_ptr<SDL_AudioCVT> stereoToDevice_;  // only then
     std::thread loader_;

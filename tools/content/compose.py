@@ -176,7 +176,9 @@ TUNES = [
                  ("bridge", 8), ("break", 2), ("chorus", 8, {"lift": 2}), ("outro", 4)],
         "chords": {"intro": "I IV vi V", "verse": "I V vi IV", "pre": "ii iii IV V",
                    "chorus": "IV V iii vi ii V I I", "bridge": "vi IV I V", "break": "IV V", "outro": "IV V I I"},
-        "lead": 73, "comp": (4, "stabs"), "bass": (33, "pop"), "arp": (46, "eighths"), "pad": 89, "drums": "pop",
+        # Lead on the chiff lead (program 83): a flute's colour whose notes speak at once. The
+        # soundfont's flute (73) breathes in slowly, its notes heard up to 5 ms after their step.
+        "lead": 83, "comp": (4, "stabs"), "bass": (33, "pop"), "arp": (46, "eighths"), "pad": 89, "drums": "pop",
         "density": {"intro": 0.25, "verse": 0.5, "pre": 0.55, "chorus": 0.8, "bridge": 0.3, "outro": 0.45},
         "register": (66, 86),
     },
