@@ -184,7 +184,9 @@ TEST(SdlSound, SoundsAfterTheDeviceClosedForQuiet) {
     ASSERT_TRUE(closes());
     // The mixer forgets its soundfonts as it closes: the game's is given again.
     ASSERT_NE(Mix_GetSoundFonts(), nullptr);
-    if (!std::getenv("SDL_SOUNDFONTS")) EXPECT_STREQ(Mix_GetSoundFonts(), "/usr/share/sounds/sf2/TimGM6mb.sf2");
+    if (!std::getenv("SDL_SOUNDFONTS")) {
+        EXPECT_STREQ(Mix_GetSoundFonts(), "/usr/share/sounds/sf2/TimGM6mb.sf2");
+    }
     const uint32_t start = SDL_GetTicks() + 300;
     sound.PrepareMusic(midi, start);
     for (int i = 0; i < 250 && !sound.MusicPlaying(); ++i) SDL_Delay(1);
