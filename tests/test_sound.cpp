@@ -6,7 +6,6 @@
 #include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -150,53 +149,4 @@ TEST(SdlSound, PreparedMusicStartsByItselfAtItsTick) {
         EXPECT_EQ(sound.Mp3LastError(), failure.error) << failure.path;
         EXPECT_FALSE(sound.MusicPlaying()) << failure.path;
     }
-}
-
-// The device closes once nothing has sounded for the quiet time, and what is played after
-// that sounds: an effect (from the first buffer the device takes again) and music made
-// ready to start at its tick.
-TEST(SdlSound, SoundsAfterTheDeviceClosedForQuiet) {
-    if (!HaveSoundFont()) GTEST_SKIP() << "no soundfont";
-    UseDiskAudio();
-    TempAppFolder folder;
-    const std::string midi = folder.Data() + "fixture.mid";
-    WriteFixtureMidi(midi);
-    const std::string effect = std::string(VQ_GAME_DIR) + "/wav/01.wav";
-    ASSERT_TRUE(IsRegularFile(effect));
-    static MixCapture capture;
-    SdlSound sound(std::chrono::milliseconds(100));
-    ASSERT_TRUE(sound.Available());
-    Mix_SetPostMix(&MixCapture::PostMix, &capture);
-    const auto closes = [&sound] {
-        for (int i = 0; i < 500 && sound.DeviceOpen(); ++i) SDL_Delay(10);
-        return !sound.DeviceOpen();
-    };
-
-    for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(closes()) << "round " << round;
-        capture.Start();
-        sound.PlayEffect(effect);
-        EXPECT_TRUE(sound.DeviceOpen());
-        SDL_Delay(50);
-        EXPECT_GT(Peak(capture.Stop()), 1000) << "round " << round;
-    }
-
-    ASSERT_TRUE(closes());
-    // The mixer forgets its soundfonts as it closes: the game's is given again.
-    ASSERT_NE(Mix_GetSoundFonts(), nullptr);
-    if (!std::getenv("SDL_SOUNDFONTS")) {
-        EXPECT_STREQ(Mix_GetSoundFonts(), "/usr/share/sounds/sf2/TimGM6mb.sf2");
-    }
-    const uint32_t start = SDL_GetTicks() + 300;
-    sound.PrepareMusic(midi, start);
-    for (int i = 0; i < 250 && !sound.MusicPlaying(); ++i) SDL_Delay(1);
-    ASSERT_TRUE(sound.MusicPlaying()) << "the music was not made ready";
-    const bool inTime = TickDiff(start, SDL_GetTicks()) > 20;
-    capture.Start();
-    sound.PlayMidi(midi);
-    ExpectStartedAt(sound.MusicStartTick(), start, inTime);
-    while (sound.MusicPlaying()) SDL_Delay(1);
-    EXPECT_GT(Peak(capture.Stop()), 1000);
-    EXPECT_TRUE(closes());
-    Mix_SetPostMix(nullptr, nullptr);
 }

@@ -93,7 +93,7 @@ struct SdlSound::Piece {
     }
 };
 
-SdlSound::SdlSound(std::chrono::milliseconds quietTime) : quietTime_(quietTime) {
+SdlSound::SdlSound() {
     // Without a sound device the game still runs, silently.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     Mix_Init(MIX_INIT_MP3);
@@ -104,14 +104,11 @@ SdlSound::SdlSound(std::chrono::milliseconds quietTime) : quietTime_(quietTime) 
     Uint16 format = 0;
     Mix_QuerySpec(&frequency_, &format, &channels_);
     audio_ = true;
-    deviceOpen_ = true;
     Mix_AllocateChannels(1);
     Mix_ReserveChannels(1);
-    Mix_HookMusic(&SdlSound::MixMusic, this);
     if (!SDL_getenv("SDL_SOUNDFONTS")) {
         for (const char* font : SoundFonts) {
             if (IsRegularFile(font)) {
-                soundFont_ = font;
                 Mix_SetSoundFonts(font);
                 break;
             }
@@ -124,10 +121,8 @@ SdlSound::SdlSound(std::chrono::milliseconds quietTime) : quietTime_(quietTime) 
         SDL_BuildAudioCVT(stereoToDevice_.get(), AUDIO_S16SYS, 2, frequency_, AUDIO_S16SYS,
                           static_cast<Uint8>(channels_), frequency_);
     }
-    // Nothing sounds yet: the device closes after the quiet time (not at once, which would
-    // slow the game's start), until something is to play.
-    quietFrom_ = std::chrono::steady_clock::now() + quietTime_;
     loader_ = std::thread([this] { Work(); });
+    Mix_HookMusic(&SdlSound::MixMusic, this);
 }
 
 SdlSound::~SdlSound() {
@@ -140,10 +135,8 @@ SdlSound::~SdlSound() {
         changed_.notify_all();
     }
     loader_.join();
-    if (deviceOpen_) {
-        Mix_HookMusic(nullptr, nullptr);
-        Mix_HaltChannel(-1);
-    }
+    Mix_HookMusic(nullptr, nullptr);
+    Mix_HaltChannel(-1);
     std::vector<std::unique_ptr<Piece>> pieces;
     {
         std::lock_guard lock(mutex_);
@@ -155,7 +148,7 @@ SdlSound::~SdlSound() {
     opened_.reset();
     fonts_.reset();
     for (auto& [path, chunk] : effects_) Mix_FreeChunk(chunk);
-    if (deviceOpen_) Mix_CloseAudio();
+    Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -168,8 +161,6 @@ bool SdlSound::MusicPlaying() const {
 
 void SdlSound::PlayEffect(const std::string& path) {
     if (!audio_) return;
-    std::lock_guard device(deviceMutex_);
-    if (!OpenDevice()) return;
     auto it = effects_.find(path);
     if (it == effects_.end()) {
         Mix_Chunk* chunk = IsRegularFile(path) ? Mix_LoadWAV(path.c_str()) : nullptr;
@@ -217,8 +208,6 @@ bool SdlSound::Mp3Open(const std::string& path) {
     }
     if (!audio_) return true;  // no sound device: the song plays silently
     mp3Error_ = 0;
-    std::lock_guard device(deviceMutex_);
-    if (!OpenDevice()) return true;  // the device is gone: the song plays silently
     opened_ = LoadMp3(path, mp3Error_);
     return opened_ != nullptr;
 }
@@ -256,9 +245,6 @@ void SdlSound::PrepareMusic(const std::string& path, uint32_t startTick) {
     const std::string ending = LowerEnding(path);
     if (ending != "mid" && ending != "mp3") return;
     const Kind kind = ending == "mid" ? Midi : Mp3;
-    // The device runs from now on, so that the piece can start at its tick.
-    std::lock_guard device(deviceMutex_);
-    if (!OpenDevice()) return;
     {
         std::lock_guard lock(mutex_);
         if (!prepared_.taken) Cancel(prepared_.kind);
@@ -355,65 +341,14 @@ void SdlSound::Retire(std::unique_ptr<Piece>& piece) {
 }
 
 void SdlSound::Start(std::unique_ptr<Piece> piece, uint32_t startTick) {
-    {
-        std::lock_guard lock(mutex_);
-        piece->id = ++nextPieceId_;
-        piece->startTick = startTick;
-        awaitedId_ = piece->id;
-        awaitedStarted_ = false;
-        const Kind kind = piece->kind;
-        Retire(next_[kind]);
-        next_[kind] = std::move(piece);
-    }
-    // The piece waiting in next_ keeps the device from closing from here on.
-    std::lock_guard device(deviceMutex_);
-    OpenDevice();
-}
-
-// --- The sound device -------------------------------------------------------------------
-
-// Opens the device again if it was closed, with the format it had, and keeps it open for
-// the quiet time from now on. deviceMutex_ held. Without a device nothing can sound: the
-// music waiting for it is dropped.
-bool SdlSound::OpenDevice() {
-    bool open = deviceOpen_;
-    if (!open && Mix_OpenAudioDevice(frequency_, AUDIO_S16SYS, channels_, AudioFrames, nullptr, 0) == 0) {
-        Mix_AllocateChannels(1);
-        Mix_ReserveChannels(1);
-        Mix_HookMusic(&SdlSound::MixMusic, this);
-        deviceOpen_ = open = true;
-    }
     std::lock_guard lock(mutex_);
-    if (open) {
-        quietFrom_ = std::chrono::steady_clock::now() + quietTime_;
-    } else {
-        for (Kind kind : {Midi, Mp3}) {
-            Retire(playing_[kind]);
-            Retire(next_[kind]);
-        }
-        awaitedId_ = 0;
-    }
-    changed_.notify_all();
-    return open;
-}
-
-// Closes the device once nothing has sounded for the quiet time and nothing is about to
-// (loader thread, no lock held). SDL lets the device drain for two buffers as it closes.
-void SdlSound::CloseIfQuiet() {
-    std::lock_guard device(deviceMutex_);
-    if (!deviceOpen_) return;
-    {
-        std::lock_guard lock(mutex_);
-        if (std::chrono::steady_clock::now() < quietFrom_ || !jobs_.empty() || playing_[Midi] || playing_[Mp3] ||
-            next_[Midi] || next_[Mp3])
-            return;
-    }
-    if (Mix_Playing(EffectChannel)) return;
-    Mix_HookMusic(nullptr, nullptr);
-    Mix_CloseAudio();
-    // Closing the mixer forgets the soundfonts it was given.
-    if (!soundFont_.empty()) Mix_SetSoundFonts(soundFont_.c_str());
-    deviceOpen_ = false;
+    piece->id = ++nextPieceId_;
+    piece->startTick = startTick;
+    awaitedId_ = piece->id;
+    awaitedStarted_ = false;
+    const Kind kind = piece->kind;
+    Retire(next_[kind]);
+    next_[kind] = std::move(piece);
 }
 
 // --- Music: loading (loader thread, or the caller's) -----------------------------------
@@ -431,18 +366,12 @@ bool SdlSound::LoadSoundFonts() {
     fluid_settings_setint(fonts->settings, "synth.polyphony", 1);
     fonts->synth = new_fluid_synth(fonts->settings);
     if (!fonts->synth) return false;
-    std::vector<std::string> paths;
-    {
-        // The mixer's list of soundfonts is set again as the device closes.
-        std::lock_guard device(deviceMutex_);
-        Mix_EachSoundFont(
-            [](const char* path, void* list) {
-                static_cast<std::vector<std::string>*>(list)->push_back(path);
-                return 1;
-            },
-            &paths);
-    }
-    for (const std::string& path : paths) fluid_synth_sfload(fonts->synth, path.c_str(), 1);
+    Mix_EachSoundFont(
+        [](const char* path, void* synth) {
+            fluid_synth_sfload(static_cast<fluid_synth_t*>(synth), path, 1);
+            return 1;
+        },
+        fonts->synth);
     if (fluid_synth_sfcount(fonts->synth) == 0) return false;
     fonts_ = std::move(fonts);
     return true;
@@ -498,17 +427,8 @@ std::unique_ptr<SdlSound::Piece> SdlSound::LoadMp3(const std::string& path, int&
 // (the allocator would otherwise keep it for later, and the game would stay that large).
 void SdlSound::Free(std::vector<std::unique_ptr<Piece>>& pieces) {
     const bool decoded = std::any_of(pieces.begin(), pieces.end(), [](const auto& piece) { return piece->chunk; });
-    if (!decoded) {
-        pieces.clear();
-        return;
-    }
-    {
-        // Freeing a decoded piece asks the mixer whether it still plays it: not while the
-        // device opens or closes.
-        std::lock_guard device(deviceMutex_);
-        pieces.clear();
-    }
-    malloc_trim(0);
+    pieces.clear();
+    if (decoded) malloc_trim(0);
 }
 
 // The loader thread: maps ticks onto the performance counter once (for the mixer's thread),
@@ -518,24 +438,9 @@ void SdlSound::Work() {
     tickMapped_.store(true, std::memory_order_release);
     std::unique_lock lock(mutex_);
     for (;;) {
-        const auto due = [this] { return stopping_ || !jobs_.empty() || !retired_.empty(); };
-        // An open device is looked at again when its quiet time is up.
-        if (deviceOpen_) {
-            const auto quietFrom = quietFrom_;
-            changed_.wait_until(lock, quietFrom, due);
-        } else {
-            changed_.wait(lock, [&] { return due() || deviceOpen_; });
-        }
+        changed_.wait(lock, [this] { return stopping_ || !jobs_.empty() || !retired_.empty(); });
         // Whatever is left is freed by the destructor, once the mixer no longer calls in.
         if (stopping_) return;
-        if (!due()) {
-            if (deviceOpen_ && std::chrono::steady_clock::now() >= quietFrom_) {
-                lock.unlock();
-                CloseIfQuiet();
-                lock.lock();
-            }
-            continue;
-        }
         // Pieces are freed with the lock released: freeing an MP3 takes the mixer's lock,
         // which the mixer's thread holds while it waits for this one.
         std::vector<std::unique_ptr<Piece>> finished;
@@ -663,9 +568,6 @@ void SdlSound::Mix(uint8_t* stream, int len) {
             if (piece->position >= piece->chunk->alen) Retire(playing_[kind]);
         }
     }
-    // The device stays open while anything sounds or waits for its tick.
-    if (playing_[Midi] || playing_[Mp3] || next_[Midi] || next_[Mp3] || Mix_Playing(EffectChannel))
-        quietFrom_ = std::chrono::steady_clock::now() + quietTime_;
 }
 
 // Writes `frames` frames of the synthesizer's 16-bit stereo output to the device buffer.

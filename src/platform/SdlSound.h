@@ -8,15 +8,9 @@
 // with the soundfonts read once per run instead of once per piece; an MP3 piece is decoded
 // whole by SDL2_mixer and freed as soon as it ends or is stopped. A piece can be made
 // ready in the background and start by itself at a given tick, to the sample.
-//
-// The sound device runs only while something sounds: after a quiet time with no effect and
-// no music it is closed (a device that plays silence still wakes the mixer's thread and the
-// system's sound server for every buffer), and it is opened again, with the same format,
-// as soon as an effect or music is to play.
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -42,19 +36,14 @@ TickOnCounter MapTicksOntoCounter();
 
 class SdlSound {
 public:
-    // How long the device stays open once nothing sounds.
-    static constexpr std::chrono::milliseconds DefaultQuietTime{3000};
-
-    // Opens the sound device to learn that there is one and its format. Without one the
-    // game still runs, silently (Available() is then false and every call does nothing).
-    explicit SdlSound(std::chrono::milliseconds quietTime = DefaultQuietTime);
+    // Opens the sound device. Without one the game still runs, silently (Available()
+    // is then false and every call does nothing).
+    SdlSound();
     ~SdlSound();
     SdlSound(const SdlSound&) = delete;
     SdlSound& operator=(const SdlSound&) = delete;
 
     bool Available() const { return audio_; }
-    // Whether the sound device is open now (it closes after the quiet time).
-    bool DeviceOpen() const { return deviceOpen_.load(); }
     // True while MIDI or MP3 music is playing, or started and about to sound.
     bool MusicPlaying() const;
 
@@ -106,12 +95,10 @@ private:
     };
 
     static void MixMusic(void* self, uint8_t* stream, int len);
-    bool OpenDevice();
-    void CloseIfQuiet();
     double TickFraction(uint32_t now) const;
     void Mix(uint8_t* stream, int len);
     void Work();
-    void Free(std::vector<std::unique_ptr<Piece>>& pieces);
+    static void Free(std::vector<std::unique_ptr<Piece>>& pieces);
     std::unique_ptr<Piece> LoadMidi(const std::string& path);
     std::unique_ptr<Piece> LoadMp3(const std::string& path, int& error);
     bool LoadSoundFonts();
@@ -123,14 +110,8 @@ private:
     bool TakePrepared(std::unique_lock<std::mutex>& lock, Kind kind, const std::string& path);
 
     bool audio_ = false;
-    const std::chrono::milliseconds quietTime_;
-    // Opening and closing the device, and every mixer call that needs it open, hold this
-    // (taken before mutex_ when both are held).
-    std::mutex deviceMutex_;
-    std::atomic<bool> deviceOpen_{false};
     int frequency_ = 44100;
     int channels_ = 2;
-    std::string soundFont_;  // the soundfont given to the mixer, given again when it reopens
     std::map<std::string, Mix_Chunk*> effects_;
     int mp3Error_ = 0;
     std::unique_ptr<Piece> opened_;  // an MP3 opened by Mp3Open, not yet played
@@ -157,7 +138,6 @@ private:
     uint64_t lastStartedId_ = 0;  // the piece that started last, and when
     uint32_t lastStartedTick_ = 0;
     int mp3Volume_ = 128;
-    std::chrono::steady_clock::time_point quietFrom_;  // the device may close from then on
     bool stopping_ = false;
     std::atomic<bool> tickMapped_{false};  // set once by the loader thread
     TickOnCounter tickMap_;
