@@ -29,7 +29,7 @@ DRUM_CHANNEL = 9
 # How early the notes of a slow-speaking patch (General MIDI program, 0-based) are sent, in
 # place of SYNTH_LEAD_MS. Measured on the game's sound path (the content report's start
 # offsets, "Under the Moon"): sent 2 ms early, the violin's notes began 0.8 ms after their
-# step's start in the median and 2.1 ms at worst, the tune's other parts 0.6 and 1.4 ms.
+# step's start in the median and 2.1 ms at worst, the notes of the tune's other instruments 0.6 and 1.4 ms.
 # The synthesizer takes events in 64-sample blocks, so a note only sounds earlier when its
 # event moves into the block before: sent 2.5 ms early the four latest notes still began
 # 2.0-2.1 ms late, sent 3.5 ms early 0.2-0.6 ms. Less than a block (1.45 ms) more than the
