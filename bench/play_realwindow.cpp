@@ -14,7 +14,9 @@
 //       starts when the mixer hands its first non-silent samples to the sound device
 //       (seen by a post-mix callback, less the file's own leading silence, decoded from the
 //       second file when given: a long MP3 need not be decoded whole for it). Also the
-//       resident memory before the song, its peak during the song, and one second after.
+//       resident memory before the song, its peak during the song, and one second after;
+//       the ready wait's length (from the music's preparation to the caption: 2500 ms when
+//       nothing holds it up) and how long the preparation held the window still.
 //   play_realwindow songs <index>...
 //       plays these catalogue songs of the shipped game one after another (each left with
 //       Escape after two seconds of play) and reports the resident memory after each.
@@ -113,6 +115,13 @@ class MeasuringPlatform : public SdlPlatform {
 public:
     using SdlPlatform::SdlPlatform;
 
+    // The ready wait begins here; the window is not drawn while this call lasts.
+    void PrepareMusic(const std::string& path, uint32_t startTick) override {
+        prepareStartPerf = SDL_GetPerformanceCounter();
+        SdlPlatform::PrepareMusic(path, startTick);
+        prepareEndPerf = SDL_GetPerformanceCounter();
+    }
+
     void SetCaption(const std::string& text) override {
         if (text != CaptionText && waitEndPerf == 0) waitEndPerf = SDL_GetPerformanceCounter();
         SdlPlatform::SetCaption(text);
@@ -146,7 +155,7 @@ public:
     const Game* game = nullptr;
     int escapeAtStep = 0;
     int lastStep = 0;
-    uint64_t waitEndPerf = 0, firstStepPerf = 0, lastStepPerf = 0;
+    uint64_t prepareStartPerf = 0, prepareEndPerf = 0, waitEndPerf = 0, firstStepPerf = 0, lastStepPerf = 0;
     double cpuAtFirstStep = 0, cpuAtLastStep = 0;
     std::atomic<uint32_t> clockStart{0};
     uint32_t lastJudgeTick = 0;
@@ -298,9 +307,11 @@ int Music(const std::string& music, const std::string& sameStart) {
         if (musicStart < -1e5 || platform.firstStepPerf == 0) status = 1;
         std::printf(
             "music file=%s wait_end_to_clock_ms=%.2f music_minus_clock_ms=%.2f wait_end_to_first_step_ms=%.2f "
-            "rss_before_mib=%.1f rss_peak_mib=%.1f rss_after_mib=%.1f\n",
+            "ready_wait_ms=%.1f prepare_ms=%.2f rss_before_mib=%.1f rss_peak_mib=%.1f rss_after_mib=%.1f\n",
             std::filesystem::path(music).filename().c_str(), -SinceTick(ticks, clockStart, platform.waitEndPerf),
-            musicStart, PerfMs(platform.waitEndPerf, platform.firstStepPerf), rssBefore, rssPeak, rssAfter);
+            musicStart, PerfMs(platform.waitEndPerf, platform.firstStepPerf),
+            PerfMs(platform.prepareStartPerf, platform.waitEndPerf),
+            PerfMs(platform.prepareStartPerf, platform.prepareEndPerf), rssBefore, rssPeak, rssAfter);
     }
     std::filesystem::remove_all(folder);
     return status;

@@ -82,8 +82,9 @@ inline void WriteDenseMidi(const std::string& path, size_t bytes) {
         track.reserve(notesPerTrack * 6 + 16);
         for (size_t n = 0; n < notesPerTrack; ++n) {
             const auto note = static_cast<uint8_t>(36 + (n * 7 + static_cast<size_t>(t) * 3) % 48);
-            // Running status: on after 48 ticks (50 ms), off (velocity 0) 48 ticks later.
-            track.insert(track.end(), {48, note, 40, 48, note, 0});
+            // Running status: on (the first at once, then 48 ticks = 50 ms after the last
+            // one's end), off (velocity 0) 48 ticks later.
+            track.insert(track.end(), {static_cast<uint8_t>(n == 0 ? 0 : 48), note, 40, 48, note, 0});
         }
         track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
         file.insert(file.end(), {'M', 'T', 'r', 'k'});
