@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -114,14 +113,18 @@ int Encode(const std::vector<std::string>& args) {
         }
     }
     const uint8_t seedByte = seed ? static_cast<uint8_t>(*seed) : SeedOf(*bytes);
-    std::ofstream out(files[1], std::ios::binary | std::ios::trunc);
-    out << ScrambleChart(*bytes, seedByte) << "\r\n";
-    out.close();
-    if (out.fail()) {
-        std::cerr << "vqchart: cannot write " << files[1] << "\n";
-        return ExitRefused;
+    // Written beside the output and renamed over it: a planted link is never written
+    // through, and a failed write leaves the old file whole.
+    switch (ReplaceFile(files[1], ScrambleChart(*bytes, seedByte) + "\r\n", 0666)) {
+        case ReplaceOutcome::Replaced: return ExitOk;
+        case ReplaceOutcome::TargetIsLink:
+            std::cerr << "vqchart: " << files[1]
+                      << " is a symbolic link; vqchart does not write through links (name the file itself)\n";
+            return ExitRefused;
+        case ReplaceOutcome::Failed: break;
     }
-    return ExitOk;
+    std::cerr << "vqchart: cannot write " << files[1] << "\n";
+    return ExitRefused;
 }
 
 int Decode(const std::vector<std::string>& args) {
