@@ -342,25 +342,6 @@ TEST_F(LoadChartTest, ScrambledChartLoadsWhateverTheFolderHoldsUnderTheOldTempor
 // The chart tool, run as the built executable.
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string output;
-};
-
-// Runs a shell command; its standard output and error are the run's output.
-ToolRun RunCommand(const std::string& shellCommand) {
-    const std::string command = "(" + shellCommand + ") 2>&1";
-    ToolRun run{-1, ""};
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 ToolRun RunTool(const std::string& arguments) {
     return RunCommand(std::string(VQ_GAME_DIR) + "/vqchart " + arguments);
 }
