@@ -11,6 +11,7 @@ mkdir -p "$WORK/home" "$WORK/cwd"
 export HOME=$WORK/home
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME
 
+strace -f -o /dev/null true || fail "strace cannot trace a process here"
 GAME_DIR=$(cd "$WORK/game" && pwd -P)
 TRACE=$WORK/trace/call
 mkdir -p "$WORK/trace"

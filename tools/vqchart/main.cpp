@@ -41,7 +41,9 @@ const char* const Help =
     "      Loads each chart the way the game does (a name ending in \".sdx\" is read as\n"
     "      scrambled, any other as plain text) and prints how its text was read\n"
     "      (plain text is UTF-8 when valid, otherwise Shift-JIS), its title, music,\n"
-    "      steps, notes, tempo changes, length and the score of an all-GREAT play.\n"
+    "      steps, notes, tempo changes, length and the score of an all-GREAT play,\n"
+    "      and warns about tempo entries that play never applies (out of order, at a\n"
+    "      step below 1, or beyond the last step).\n"
     "      Nothing is written, so checks may run side by side.\n"
     "\n"
     "Exit status: 0 on success, 1 when a file is refused, 2 on bad usage.\n";
