@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,42 @@ inline std::string GifFrame(uint32_t width, uint32_t height) {
     gif[25] = static_cast<char>((width >> 8) & 0xFF);
     gif[26] = static_cast<char>(height & 0xFF);
     gif[27] = static_cast<char>((height >> 8) & 0xFF);
+    return gif;
+}
+
+// A small GIF as a hostile user makes one: a valid header, screen, colour table and
+// image descriptor (up to 64 x 64, sometimes interlaced, sometimes with its own table),
+// then a random LZW code size (0 to 12) and random compressed data in random sub-blocks.
+inline std::string RandomGif(std::mt19937& random) {
+    auto pick = [&random](uint32_t low, uint32_t high) {
+        return std::uniform_int_distribution<uint32_t>(low, high)(random);
+    };
+    const uint32_t width = pick(1, 64), height = pick(1, 64);
+    std::string gif = "GIF89a";
+    Le16(gif, width);
+    Le16(gif, height);
+    const uint32_t tableBits = pick(0, 7);
+    gif += static_cast<char>(0x80 | tableBits);
+    gif += std::string("\0\0", 2);
+    for (uint32_t i = 0; i < 3 * (2u << tableBits); ++i) gif += static_cast<char>(pick(0, 255));
+    gif += ',';
+    Le16(gif, 0);
+    Le16(gif, 0);
+    Le16(gif, width);
+    Le16(gif, height);
+    const bool localTable = pick(0, 3) == 0;
+    const uint32_t localBits = pick(0, 7);
+    gif += static_cast<char>((pick(0, 1) ? 0x40 : 0) | (localTable ? 0x80 | localBits : 0));
+    if (localTable)
+        for (uint32_t i = 0; i < 3 * (2u << localBits); ++i) gif += static_cast<char>(pick(0, 255));
+    gif += static_cast<char>(pick(0, 12));
+    for (uint32_t blocks = pick(1, 8); blocks > 0; --blocks) {
+        const uint32_t size = pick(1, 255);
+        gif += static_cast<char>(size);
+        for (uint32_t i = 0; i < size; ++i) gif += static_cast<char>(pick(0, 255));
+    }
+    gif += '\0';
+    gif += ';';
     return gif;
 }
 

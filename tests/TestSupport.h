@@ -1,7 +1,10 @@
 // Shared test fixtures: a temporary application folder with data/ and wav/.
 #pragma once
 
+#include <sys/wait.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +37,26 @@ inline long ProcessStatusKiB(const std::string& field, const std::string& proces
     for (std::string line; std::getline(status, line);)
         if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + field.size());
     return -1;
+}
+
+// What a command printed and its exit status (-1 when it did not exit normally).
+struct ToolRun {
+    int status;
+    std::string output;
+};
+
+// Runs a shell command; its standard output and error are the run's output.
+inline ToolRun RunCommand(const std::string& shellCommand) {
+    const std::string command = "(" + shellCommand + ") 2>&1";
+    ToolRun run{-1, ""};
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
 }
 
 // A file of `size` bytes that begins with `start` and holds no disk blocks beyond it.

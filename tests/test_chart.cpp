@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 
 #include "Game.h"
 #include "TestSupport.h"
@@ -14,6 +15,7 @@
 #include "chart/ChartText.h"
 #include "chart/FieldReader.h"
 #include "platform/HeadlessPlatform.h"
+#include "play/StepClock.h"
 
 namespace {
 
@@ -342,25 +344,6 @@ TEST_F(LoadChartTest, ScrambledChartLoadsWhateverTheFolderHoldsUnderTheOldTempor
 // The chart tool, run as the built executable.
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string output;
-};
-
-// Runs a shell command; its standard output and error are the run's output.
-ToolRun RunCommand(const std::string& shellCommand) {
-    const std::string command = "(" + shellCommand + ") 2>&1";
-    ToolRun run{-1, ""};
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 ToolRun RunTool(const std::string& arguments) {
     return RunCommand(std::string(VQ_GAME_DIR) + "/vqchart " + arguments);
 }
@@ -410,6 +393,66 @@ TEST(ChartTool, EncodeDecodeAndCheck) {
     EXPECT_EQ(RunTool("encode " + data + "plain.txt x.sdx --seed 256").status, 2);
     EXPECT_EQ(RunTool("frobnicate").status, 2);
     EXPECT_EQ(RunTool("--help").status, 0);
+}
+
+TEST(ChartTool, CheckWarnsAboutTempoEntriesPlayNeverApplies) {
+    // Each chart's tempo entries and notes after the header, the warnings `check` must
+    // print, and the same chart without the entries warned about: the step clock of play
+    // must be the same for both, so the warned entries are exactly those play ignores.
+    const struct {
+        const char* what;
+        const char* body;
+        std::vector<std::string> warnings;
+        const char* withoutWarned;
+    } cases[] = {
+        {"in order", "0,120\r\nZ...X...\r\n4,150\r\n8,90\r\nC...\r\n", {}, nullptr},
+        {"out of order, and one after it",
+         "0,120\r\nZ...X...\r\n8,150\r\nC...V...\r\n4,90\r\n12,180\r\nB...\r\n",
+         {"warning: tempo entry 3 (step 4: 90 BPM) is never applied: it is out of order: play reaches it only "
+          "after entry 2 at step 8, when step 4 has already passed",
+          "warning: tempo entry 4 (step 12: 180 BPM) is never applied: play waits for entry 3 first, and that "
+          "one never comes"},
+         "0,120\r\nZ...X...\r\n8,150\r\nC...V...\r\nB...\r\n"},
+        {"a second entry for the same step",
+         "0,120\r\nZ...X...\r\n8,150\r\n8,90\r\nC...\r\n",
+         {"warning: tempo entry 3 (step 8: 90 BPM) is never applied: it is out of order: play reaches it only "
+          "after entry 2 at step 8, when step 8 has already passed"},
+         "0,120\r\nZ...X...\r\n8,150\r\nC...\r\n"},
+        {"a negative step and a step 0 after the start",
+         "0,120\r\n-4,200\r\nZ...X...C...\r\n8,150\r\n",
+         {"warning: tempo entry 2 (step -4: 200 BPM) is never applied: play counts steps from 1, so a step below "
+          "1 never comes",
+          "warning: tempo entry 3 (step 8: 150 BPM) is never applied: play waits for entry 2 first, and that one "
+          "never comes"},
+         "0,120\r\nZ...X...C...\r\n"},
+        {"beyond the last step",
+         "0,120\r\nZ...X...C...V...\r\n8,150\r\n40,90\r\n",
+         {"warning: tempo entry 3 (step 40: 90 BPM) is never applied: play ends at step 16, the chart's last, "
+          "before this one comes"},
+         "0,120\r\nZ...X...C...V...\r\n8,150\r\n"},
+        {"at the last step itself: applied as the song ends", "0,120\r\nZ...X...\r\n8,90\r\n", {}, nullptr},
+    };
+    const std::string header = "T\r\nm.mid\r\n\r\n\r\n\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempAppFolder folder;
+        folder.WriteData("chart.txt", header + c.body);
+        const ToolRun checked = RunTool("check " + folder.Data() + "chart.txt");
+        EXPECT_EQ(checked.status, 0) << checked.output;
+        std::vector<std::string> printed;
+        std::istringstream lines(checked.output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("warning") != std::string::npos) printed.push_back(line);
+        std::vector<std::string> expected;
+        for (const std::string& w : c.warnings) expected.push_back("  " + w);
+        EXPECT_EQ(printed, expected) << checked.output;
+
+        if (!c.withoutWarned) continue;
+        LoadedChart full, reduced;
+        ASSERT_EQ(ParseChartText(header + c.body, full), ChartFault::None);
+        ASSERT_EQ(ParseChartText(header + c.withoutWarned, reduced), ChartFault::None);
+        EXPECT_EQ(StepStartTimes(full), StepStartTimes(reduced));
+    }
 }
 
 TEST(ChartTool, CheckSaysHowPlainTextWasRead) {

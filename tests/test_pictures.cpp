@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "CraftedPictures.h"
@@ -22,18 +23,20 @@ struct LoadReport {
     long peakAddedKiB = 0;
 };
 
-// Loads in a child process whose address space is held to what it has plus 512 MiB, so a
-// loader that trusts a huge header fails this test instead of taking the machine down.
-// The child's peak resident memory is reset just before the load.
-bool LoadInChild(const std::string& path, bool png, LoadReport& report) {
+// Loads in a child process whose address space is held to what it has plus `headroomKiB`
+// (512 MiB unless told), so a loader that trusts a huge header fails this test instead of
+// taking the machine down. The child's peak resident memory is reset just before the load.
+// Any exception but the general loader's own error is reported as unexpected.
+bool LoadInChild(const std::string& path, bool png, LoadReport& report, long headroomKiB = 512 * 1024) {
     int ends[2];
     if (pipe(ends) != 0) return false;
     const pid_t child = fork();
     if (child == 0) {
         close(ends[0]);
+        alarm(30);  // a loader that loops for ever fails the test as a crash
 #if !defined(__SANITIZE_ADDRESS__)
         rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(ProcessStatusKiB("VmSize:") + 512 * 1024) * 1024;
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(ProcessStatusKiB("VmSize:") + headroomKiB) * 1024;
         setrlimit(RLIMIT_AS, &limit);
 #endif
         std::ofstream("/proc/self/clear_refs") << "5";
@@ -44,6 +47,8 @@ bool LoadInChild(const std::string& path, bool png, LoadReport& report) {
         } catch (const PictureError& error) {
             out.threw = true;
             std::snprintf(out.message, sizeof out.message, "%s", error.what());
+        } catch (const std::exception& error) {
+            std::snprintf(out.message, sizeof out.message, "unexpected exception: %s", error.what());
         } catch (...) {
             std::snprintf(out.message, sizeof out.message, "unexpected exception");
         }
@@ -162,7 +167,7 @@ TEST(Pictures, EveryReadFormatStillDecodes) {
     EXPECT_TRUE(LoadPng(folder.Data() + "small.bmp").Empty());
 }
 
-// GIF pictures are decoded by the game's own decoder: rows in order or interlaced, and a
+// GIF pictures are decoded by giflib: rows in order or interlaced, and a
 // file whose image data names a code beyond the LZW table (on which SDL2_image's decoder
 // runs past its stack and crashes) is refused.
 TEST(Pictures, GifImagesDecodeAndDamagedDataIsRefused) {
@@ -187,4 +192,77 @@ TEST(Pictures, GifImagesDecodeAndDamagedDataIsRefused) {
     const Surface partial = LoadPictureFromMemory(cut.data(), cut.size());
     EXPECT_EQ(partial.At(2, 1), 0x0000FFu);
     EXPECT_EQ(partial.At(6, 4), 0xFF0000u);
+}
+
+// Small GIFs with random compressed data, as a hostile user makes them (SDL2_image's
+// decoder crashed on some of these): each, through both loaders, from a file and from
+// memory, gives a picture of its declared size, an empty picture or the loader's error.
+TEST(Pictures, RandomGifsNeverCrashALoader) {
+    std::mt19937 random(17);
+    TempAppFolder folder;
+    const std::string path = folder.Data() + "random.gif";
+    int decoded = 0;
+    for (int i = 0; i < 200; ++i) {
+        const std::string gif = crafted::RandomGif(random);
+        folder.WriteData("random.gif", gif);
+        const PictureHeader header = HeaderOf(gif);
+        EXPECT_TRUE(LoadPng(path).Empty()) << i;
+        EXPECT_TRUE(LoadPngFromMemory(gif.data(), gif.size()).Empty()) << i;
+        for (const bool fromFile : {true, false}) {
+            try {
+                const Surface picture = fromFile ? LoadPicture(path) : LoadPictureFromMemory(gif.data(), gif.size());
+                EXPECT_EQ(picture.Width(), header.width) << i;
+                EXPECT_EQ(picture.Height(), header.height) << i;
+                decoded += fromFile;
+            } catch (const PictureError& error) {
+                EXPECT_NE(std::string(error.what()).find("Invalid picture: "), std::string::npos) << error.what();
+            }
+        }
+    }
+    // Most random data is refused; a few files decode (a first code that happens to clear).
+    EXPECT_LT(decoded, 200);
+}
+
+// Out of memory inside a loader is the loader's own failure. Under an address-space limit
+// too low for a 4096 x 4096 picture (within the size bound), loading one gives an empty
+// picture from the PNG loader and "Invalid picture" with the reason from the general one.
+TEST(Pictures, OutOfMemoryIsTheLoadersOwnFailure) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves address space of its own";
+#endif
+    TempAppFolder folder;
+    folder.WriteData("big.gif", crafted::Gif(4096, 4096, 4));
+    folder.WriteData("big.png", crafted::PngHeader(4096, 4096));
+    folder.WriteData("big.bmp", crafted::Bmp(4096, 4096));
+    const struct {
+        const char* name;
+        bool png;
+    } cases[] = {{"big.gif", false}, {"big.bmp", false}, {"big.png", false}, {"big.png", true}, {"big.gif", true}};
+    for (const auto& c : cases) {
+        LoadReport report;
+        ASSERT_TRUE(LoadInChild(folder.Data() + c.name, c.png, report, 24 * 1024)) << c.name << ": the load crashed";
+        const std::string message = report.message;
+        if (c.png) {
+            EXPECT_TRUE(report.empty && !report.threw) << c.name << ": " << message;
+        } else {
+            EXPECT_TRUE(report.threw) << c.name << ": " << message;
+            EXPECT_NE(message.find("Invalid picture: " + folder.Data() + c.name + " ("), std::string::npos) << message;
+        }
+    }
+}
+
+// A 164-byte PNG whose chunks run past the end of the file: SDL2_image's PNG reader went
+// on reading its stale buffer as more chunks, for ever. Both loaders refuse it at once.
+TEST(Pictures, PngReadPastItsEndIsRefused) {
+    const std::string path = std::string(VQ_SOURCE_DIR) + "/tests/fixtures/pictures/png-chunks-past-end.png";
+    for (const bool png : {true, false}) {
+        LoadReport report;
+        ASSERT_TRUE(LoadInChild(path, png, report)) << "the load crashed or hung";
+        if (png) {
+            EXPECT_TRUE(report.empty && !report.threw) << report.message;
+        } else {
+            EXPECT_TRUE(report.threw) << report.message;
+            EXPECT_NE(std::string(report.message).find("(it is cut short)"), std::string::npos) << report.message;
+        }
+    }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -275,22 +277,60 @@ TEST(SaveFile, TrailingLinesAndLoneLineFeedsAreRead) {
     ExpectSameRecords(d, played);
 }
 
-TEST(SaveFile, FailedWriteKeepsTheOldFile) {
+TEST(SaveFile, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+    // The names in the data folder other than the save file itself.
+    const auto others = [](const TempAppFolder& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.Data()))
+            if (entry.path().filename() != SaveFileName) names.push_back(entry.path().filename().string());
+        return names;
+    };
+    const struct {
+        const char* what;
+        std::function<bool(const TempAppFolder&, std::mt19937&)> write;
+    } cases[] = {
+        {"the disk takes no more than a few bytes",
+         [](const TempAppFolder& folder, std::mt19937& random) {
+             // A file size limit makes write() fail part-way, as a full disk does.
+             rlimit old{};
+             getrlimit(RLIMIT_FSIZE, &old);
+             rlimit small = old;
+             small.rlim_cur = 100;
+             const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+             setrlimit(RLIMIT_FSIZE, &small);
+             const bool written = WriteSaveData(Defaults(), folder.Data(), random);
+             setrlimit(RLIMIT_FSIZE, &old);
+             std::signal(SIGXFSZ, oldHandler);
+             return written;
+         }},
+        {"the data folder is gone",
+         [](const TempAppFolder& folder, std::mt19937& random) {
+             return WriteSaveData(Defaults(), folder.Data() + "missing/", random);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempAppFolder folder;
+        std::mt19937 random(4);
+        ASSERT_TRUE(WriteSaveData(Played(), folder.Data(), random));
+        const std::string old = ReadFile(folder.Data() + SaveFileName);
+        EXPECT_FALSE(c.write(folder, random));
+        EXPECT_EQ(ReadFile(folder.Data() + SaveFileName), old);
+        EXPECT_TRUE(others(folder).empty()) << others(folder).front();
+    }
+
+    // A folder in the save file's place is not replaced.
     TempAppFolder folder;
-    std::mt19937 random(4);
-    ASSERT_TRUE(WriteSaveData(Played(), folder.Data(), random));
-    const std::string old = ReadFile(folder.Data() + SaveFileName);
-
-    // A folder where the temporary file would go makes the write fail.
-    fs::create_directories(folder.Data() + SaveFileName + ".tmp/in-the-way");
-    EXPECT_FALSE(WriteSaveData(Defaults(), folder.Data(), random));
-    EXPECT_EQ(ReadFile(folder.Data() + SaveFileName), old);
-
-    EXPECT_FALSE(WriteSaveData(Defaults(), folder.Data() + "missing/", random));
+    fs::create_directories(folder.Data() + SaveFileName + "/in-the-way");
+    std::mt19937 random(5);
+    EXPECT_FALSE(WriteSaveData(Played(), folder.Data(), random));
+    EXPECT_TRUE(fs::is_directory(folder.Data() + SaveFileName + "/in-the-way"));
+    EXPECT_TRUE(others(folder).empty());
 }
 
-TEST(SaveFile, LeftoverTemporaryFileIsReplaced) {
-    // What a write killed half-way can leave, or someone can put, beside the save file.
+TEST(SaveFile, WhatLiesUnderTheOldTemporaryNameIsLeftAlone) {
+    // What an older writer killed half-way could leave, or someone could put, under the
+    // fixed name "savedata.dat.tmp": each write now makes a new file of its own.
     const struct {
         const char* what;
         std::function<void(const std::string& temporary, const std::string& outside)> make;
@@ -314,9 +354,10 @@ TEST(SaveFile, LeftoverTemporaryFileIsReplaced) {
         const std::string outside = folder.Path() + "other.txt";
         std::ofstream(outside, std::ios::binary) << "keep me";
         c.make(temporary, outside);
+        const auto planted = fs::symlink_status(temporary).type();
         std::mt19937 random(12);
         ASSERT_TRUE(WriteSaveData(Played(), folder.Data(), random));
-        EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+        EXPECT_EQ(fs::symlink_status(temporary).type(), planted);
         EXPECT_EQ(ReadFile(outside), "keep me");
         Catalogue read = Defaults();
         LoadSaveData(read, folder.Data());

@@ -1,6 +1,11 @@
 // The song set-up: ready screen, pictures named by the chart, music, and the hand-over to
 // the play loop.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "CraftedPictures.h"
 #include "PlaySupport.h"
@@ -293,4 +298,61 @@ TEST(SongSetup, FailedMp3OpenReportsAndDoesNotPlay) {
     EXPECT_TRUE(bench.platform.frames.empty());
     EXPECT_EQ(bench.game.ResultCode, "00000");
     EXPECT_EQ(bench.platform.Caption(), "Fixture ");
+}
+
+// Out of memory while a chart's picture loads: under an address-space limit too low for
+// a 4096 x 4096 picture (within the size bound), the set-up shows the loader's error for
+// the background and the note picture and the song plays, with no exception escaping.
+TEST(SongSetup, OutOfMemoryForAPictureShowsTheErrorAndTheSongPlays) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves address space of its own";
+#endif
+    struct Report {
+        bool started = false, played = false;
+        int messages = 0;
+        char text[2][400] = {};
+        char title[2][40] = {};
+        char exception[200] = {};
+    } report;
+    SetUpBench bench;
+    bench.Header().BackgroundImage = "big.gif";
+    bench.Header().ObjectImage = "big.bmp";
+    bench.folder.WriteData("big.gif", crafted::Gif(4096, 4096, 4));
+    bench.folder.WriteData("big.bmp", crafted::Bmp(4096, 4096));
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(ProcessStatusKiB("VmSize:") + 24 * 1024) * 1024;
+        setrlimit(RLIMIT_AS, &limit);
+        Report out;
+        try {
+            out.started = bench.Run();
+            out.played = !bench.platform.frames.empty();
+            const auto& messages = bench.platform.Messages();
+            out.messages = static_cast<int>(messages.size());
+            for (size_t i = 0; i < messages.size() && i < 2; ++i) {
+                std::snprintf(out.text[i], sizeof out.text[i], "%s", messages[i].text.c_str());
+                std::snprintf(out.title[i], sizeof out.title[i], "%s", messages[i].title.c_str());
+            }
+        } catch (const std::exception& error) {
+            std::snprintf(out.exception, sizeof out.exception, "%s", error.what());
+        }
+        (void)!write(ends[1], &out, sizeof out);
+        _exit(0);
+    }
+    close(ends[1]);
+    const bool reported = read(ends[0], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
+    close(ends[0]);
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(reported) << "the set-up crashed";
+    EXPECT_STREQ(report.exception, "");
+    EXPECT_TRUE(report.started && report.played);
+    ASSERT_EQ(report.messages, 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NE(std::string(report.text[i]).find("Invalid picture: "), std::string::npos) << report.text[i];
+        EXPECT_STREQ(report.title[i], "エラー481");
+    }
 }

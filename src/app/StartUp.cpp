@@ -8,15 +8,22 @@ namespace {
 // Writes the records, making the player's records folder on the first save (the data
 // folder is the game's own and is never made here). When that fails the old save file is
 // still intact (the writer replaces it atomically), and the player is told where the
-// records could not go. Returns the program's exit code.
+// records could not go, and why when the save file is a symbolic link (never written
+// through). Returns the program's exit code.
 int SaveRecords(Game& game) {
     const std::string& folder = game.io.SavePath;
     const bool ready = !folder.empty() && (folder == game.DataPath || MakeFolders(folder));
     if (ready && WriteSaveData(game.catalogue, folder, game.random)) return 0;
     const std::string where = folder.empty() ? "the player's folder (HOME is not set)" : folder + SaveFileName;
-    game.io.platform.ShowMessage(
-        "The records could not be saved to " + where + ".\rThe previous save file, if any, was left as it was.",
-        MessageIcon::Warning, "");
+    if (ready && SaveFileIsLink(folder))
+        game.io.platform.ShowMessage("The records could not be saved to " + where +
+                                         ": it is a symbolic link, and the game does not write through links."
+                                         "\rThe link and the file it points to were left as they were.",
+                                     MessageIcon::Warning, "");
+    else
+        game.io.platform.ShowMessage(
+            "The records could not be saved to " + where + ".\rThe previous save file, if any, was left as it was.",
+            MessageIcon::Warning, "");
     return 1;
 }
 
@@ -39,6 +46,15 @@ void StartUp(Game& game) {
     InitRanking(game.catalogue);
     const std::string records = SavedRecordsFolder(game);
     if (!records.empty()) LoadSaveData(game.catalogue, records);
+    // The player hears at once, not only when leaving, that the records in a linked file
+    // are not used (and, in the save folder, that this session's cannot be kept).
+    if (!records.empty() && SaveFileIsLink(records))
+        game.io.platform.ShowMessage(
+            "The save file " + records + SaveFileName +
+                " is a symbolic link, and the game neither reads nor writes through links.\rThis session starts from "
+                "the default records" +
+                (records == game.io.SavePath ? ", and they cannot be saved." : "."),
+            MessageIcon::Warning, "");
     game.io.onClose = [&game] { CloseWindow(game); };
 }
 

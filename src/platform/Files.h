@@ -6,6 +6,13 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
+
+// Whether `path` itself is a symbolic link (whatever it points to, if anything).
+inline bool IsSymbolicLink(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
 
 // Whether `path` names an ordinary file (a folder of that name does not count).
 inline bool IsRegularFile(const std::string& path) {
@@ -19,7 +26,22 @@ struct FileHead {
     bool cut = false;
 };
 
+// Whether ReadFileHead may open `path` when it is a symbolic link.
+enum class LinkRule { Follow, Refuse };
+
 // Reads at most `limit` bytes from the start of the ordinary file `path`, so that a huge
 // file costs no more than a small one. Nothing when `path` is not an ordinary file (a
-// folder, a FIFO, a device) or cannot be opened or read.
-std::optional<FileHead> ReadFileHead(const std::string& path, size_t limit);
+// folder, a FIFO, a device) or cannot be opened or read, or, under LinkRule::Refuse, when
+// it is a symbolic link.
+std::optional<FileHead> ReadFileHead(const std::string& path, size_t limit, LinkRule links = LinkRule::Follow);
+
+enum class ReplaceOutcome { Replaced, TargetIsLink, Failed };
+
+// Puts `content` in the file `path` atomically: it is written to a new temporary file
+// beside `path` (a unique name, created afresh: never through a link or over an existing
+// file), flushed to the disk and renamed over `path`, so `path` holds either its old
+// content or the new one. A `path` that is a symbolic link is refused (TargetIsLink), as
+// is one that exists but is not an ordinary file (Failed): neither is ever replaced or
+// written through. No temporary file is left behind when it fails. `mode` is the new
+// file's permission bits before the umask.
+ReplaceOutcome ReplaceFile(const std::string& path, std::string_view content, mode_t mode);

@@ -1,167 +1,72 @@
 #include "platform/GifPicture.h"
 
+#include <gif_lib.h>
+
 #include <array>
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int MaxCodeBits = 12;
-constexpr int TableSize = 1 << MaxCodeBits;
-
-// Reads the image data's sub-blocks as one stream of bits, least significant first.
-class CodeReader {
-public:
-    CodeReader(PictureBytes& bytes, uint64_t position) : bytes_(bytes), position_(position) {}
-
-    // The next code of `bits` bits, or -1 when the data has ended.
-    int Next(int bits) {
-        while (count_ < bits) {
-            if (left_ == 0 && !NextBlock()) return -1;
-            uint8_t byte = 0;
-            if (bytes_.ReadAt(position_, &byte, 1) != 1) return -1;
-            ++position_;
-            --left_;
-            buffer_ |= static_cast<uint32_t>(byte) << count_;
-            count_ += 8;
-        }
-        const int code = static_cast<int>(buffer_ & ((1u << bits) - 1));
-        buffer_ >>= bits;
-        count_ -= bits;
-        return code;
-    }
-
-private:
-    bool NextBlock() {
-        if (ended_) return false;
-        uint8_t size = 0;
-        if (bytes_.ReadAt(position_, &size, 1) != 1 || size == 0) {
-            ended_ = true;
-            return false;
-        }
-        ++position_;
-        left_ = size;
-        return true;
-    }
-
-    PictureBytes& bytes_;
-    uint64_t position_;
-    uint32_t buffer_ = 0;
-    int count_ = 0;
-    int left_ = 0;
-    bool ended_ = false;
+// giflib reads the file through this, from the bytes the header check read.
+struct GifSource {
+    PictureBytes& bytes;
+    uint64_t position = 0;
 };
 
-// Hands out pixel positions in the order the image stores its rows: top to bottom, or
-// in the four passes of an interlaced image.
-class RowOrder {
-public:
-    RowOrder(int width, int height, bool interlaced) : width_(width), height_(height), interlaced_(interlaced) {}
-
-    // The index of the next pixel, or -1 once every pixel has been given.
-    int64_t Next() {
-        if (y_ >= height_) return -1;
-        const int64_t index = static_cast<int64_t>(y_) * width_ + x_;
-        if (++x_ == width_) {
-            x_ = 0;
-            NextRow();
-        }
-        return index;
+int ReadGifBytes(GifFileType* gif, GifByteType* out, int length) {
+    auto* source = static_cast<GifSource*>(gif->UserData);
+    if (length <= 0) return 0;
+    try {
+        const size_t got = source->bytes.ReadAt(source->position, out, static_cast<size_t>(length));
+        source->position += got;
+        return static_cast<int>(got);
+    } catch (const std::exception&) {
+        return 0;  // giflib sees a short read and fails
     }
+}
 
-private:
-    void NextRow() {
-        if (!interlaced_) {
-            ++y_;
-            return;
-        }
-        static constexpr int Start[4] = {0, 4, 2, 1};
-        static constexpr int Step[4] = {8, 8, 4, 2};
-        y_ += Step[pass_];
-        while (y_ >= height_ && pass_ < 3) y_ = Start[++pass_];
+struct CloseGif {
+    void operator()(GifFileType* gif) const {
+        int ignored = 0;
+        DGifCloseFile(gif, &ignored);
     }
-
-    int width_, height_;
-    bool interlaced_;
-    int x_ = 0, y_ = 0, pass_ = 0;
 };
+using GifFile = std::unique_ptr<GifFileType, CloseGif>;
 
-bool ReadColourTable(PictureBytes& bytes, uint64_t& position, int entries, std::array<Rgb, 256>& table) {
-    std::vector<uint8_t> rgb(static_cast<size_t>(entries) * 3);
-    if (bytes.ReadAt(position, rgb.data(), rgb.size()) != rgb.size()) return false;
-    position += rgb.size();
-    for (int i = 0; i < entries; ++i)
-        table[i] = (static_cast<Rgb>(rgb[i * 3]) << 16) | (rgb[i * 3 + 1] << 8) | rgb[i * 3 + 2];
-    return true;
+// Why giflib gave up, in the words of the game's messages.
+std::string GifFailure(int error) {
+    switch (error) {
+        case D_GIF_ERR_NOT_ENOUGH_MEM: return "there is not enough memory to decode it";
+        case D_GIF_ERR_IMAGE_DEFECT:
+        case D_GIF_ERR_DATA_TOO_BIG: return "its image data is damaged";
+        case D_GIF_ERR_READ_FAILED: return "it is cut short";
+        default: return std::string("the GIF decoder refused it (") + GifErrorString(error) + ")";
+    }
+}
+
+// The rows in the order the image stores them: top to bottom, or in the four passes of an
+// interlaced image.
+std::vector<int> RowOrder(int height, bool interlaced) {
+    std::vector<int> rows;
+    rows.reserve(static_cast<size_t>(height));
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y) rows.push_back(y);
+        return rows;
+    }
+    static constexpr int Start[4] = {0, 4, 2, 1};
+    static constexpr int Step[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = Start[pass]; y < height; y += Step[pass]) rows.push_back(y);
+    return rows;
 }
 
 // Whether the byte at `position` is there.
 bool HasByte(PictureBytes& bytes, uint64_t position) {
     uint8_t byte = 0;
     return bytes.ReadAt(position, &byte, 1) == 1;
-}
-
-// Decodes the LZW data into `pixels` (colour indexes), refusing a code that names a
-// table entry not made yet.
-bool DecodeLzw(CodeReader& codes, int minimumBits, RowOrder order, std::vector<uint8_t>& pixels) {
-    const int clear = 1 << minimumBits;
-    const int end = clear + 1;
-    std::vector<uint16_t> prefix(TableSize);
-    std::vector<uint8_t> suffix(TableSize);
-    std::vector<uint8_t> stack;
-    stack.reserve(TableSize);
-    for (int i = 0; i < clear; ++i) suffix[i] = static_cast<uint8_t>(i);
-
-    int bits = minimumBits + 1;
-    int next = clear + 2;
-    int previous = -1;
-    uint8_t first = 0;
-    for (;;) {
-        const int code = codes.Next(bits);
-        if (code < 0 || code == end) return true;
-        if (code == clear) {
-            bits = minimumBits + 1;
-            next = clear + 2;
-            previous = -1;
-            continue;
-        }
-        if (previous < 0) {
-            if (code >= clear) return false;
-            first = static_cast<uint8_t>(code);
-            const int64_t at = order.Next();
-            if (at < 0) return true;
-            pixels[at] = first;
-            previous = code;
-            continue;
-        }
-        if (code > next || (code == next && next >= TableSize)) return false;
-        // The string of `code` (for the entry about to be made: the previous string and
-        // its own first byte), written out back to front.
-        int walk = code;
-        stack.clear();
-        if (code == next) {
-            stack.push_back(first);
-            walk = previous;
-        }
-        while (walk >= clear) {
-            stack.push_back(suffix[walk]);
-            walk = prefix[walk];
-        }
-        stack.push_back(static_cast<uint8_t>(walk));
-        first = static_cast<uint8_t>(walk);
-        if (next < TableSize) {
-            prefix[next] = static_cast<uint16_t>(previous);
-            suffix[next] = first;
-            ++next;
-            if (next == (1 << bits) && bits < MaxCodeBits) ++bits;
-        }
-        previous = code;
-        for (auto c = stack.rbegin(); c != stack.rend(); ++c) {
-            const int64_t at = order.Next();
-            if (at < 0) return true;
-            pixels[at] = *c;
-        }
-    }
 }
 
 }  // namespace
@@ -205,47 +110,76 @@ std::optional<uint64_t> FindGifImage(PictureBytes& bytes, std::string& damage) {
 Surface DecodeGif(PictureBytes& bytes, std::string& failure) {
     const std::optional<uint64_t> found = FindGifImage(bytes, failure);
     if (!found) return {};
-    std::array<uint8_t, 13> head{};
-    bytes.ReadAt(0, head.data(), head.size());
-    std::array<Rgb, 256> global{}, local{};
-    uint64_t tableAt = head.size();
-    if ((head[10] & 0x80) && !ReadColourTable(bytes, tableAt, 2 << (head[10] & 7), global)) {
-        failure = "its colour table is cut short";
-        return {};
-    }
-
-    uint64_t position = *found;
+    // The LZW code size, just after the descriptor and its local colour table: giflib
+    // takes 0 too, which no encoder writes; it is refused.
     std::array<uint8_t, 9> image{};
-    if (bytes.ReadAt(position, image.data(), image.size()) != image.size()) {
+    if (bytes.ReadAt(*found, image.data(), image.size()) != image.size()) {
         failure = "its image descriptor is cut short";
         return {};
     }
-    position += image.size();
-    const int width = image[4] | (image[5] << 8);
-    const int height = image[6] | (image[7] << 8);
-    const std::array<Rgb, 256>* colours = &global;
-    if (image[8] & 0x80) {
-        if (!ReadColourTable(bytes, position, 2 << (image[8] & 7), local)) {
-            failure = "its colour table is cut short";
-            return {};
-        }
-        colours = &local;
-    }
+    const uint64_t codeSizeAt = *found + image.size() + ((image[8] & 0x80) ? 3 * (2u << (image[8] & 7)) : 0);
     uint8_t minimumBits = 0;
-    if (width == 0 || height == 0 || bytes.ReadAt(position++, &minimumBits, 1) != 1 || minimumBits < 1 ||
-        minimumBits > 8) {
+    if (bytes.ReadAt(codeSizeAt, &minimumBits, 1) != 1 || minimumBits < 1 || minimumBits > 8) {
         failure = "its image data has no valid start";
         return {};
     }
 
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height, 0);
-    CodeReader codes(bytes, position);
-    if (!DecodeLzw(codes, minimumBits, RowOrder(width, height, (image[8] & 0x40) != 0), pixels)) {
-        failure = "its image data is damaged";
+    GifSource source{bytes};
+    int error = 0;
+    const GifFile gif(DGifOpen(&source, ReadGifBytes, &error));
+    if (!gif) {
+        failure = GifFailure(error);
         return {};
     }
+    // Up to the first image, extensions skipped: the walk above found it, so any other
+    // record here is damage giflib saw and the walk did not.
+    for (GifRecordType record = UNDEFINED_RECORD_TYPE; record != IMAGE_DESC_RECORD_TYPE;) {
+        if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR || record == TERMINATE_RECORD_TYPE) {
+            failure = record == TERMINATE_RECORD_TYPE ? "it holds no image" : GifFailure(gif->Error);
+            return {};
+        }
+        if (record != EXTENSION_RECORD_TYPE) continue;
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) {
+            failure = GifFailure(gif->Error);
+            return {};
+        }
+        while (block != nullptr)
+            if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) {
+                failure = GifFailure(gif->Error);
+                return {};
+            }
+    }
+    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
+        failure = GifFailure(gif->Error);
+        return {};
+    }
+
+    const int width = gif->Image.Width, height = gif->Image.Height;
+    if (width <= 0 || height <= 0 || width > MaxPictureSide || height > MaxPictureSide) {
+        failure = "its image descriptor is damaged";
+        return {};
+    }
+    // Colour indexes, 0 where the data ends before the picture does.
+    std::vector<GifPixelType> indexes(static_cast<size_t>(width) * height, 0);
+    for (const int y : RowOrder(height, gif->Image.Interlace)) {
+        if (DGifGetLine(gif.get(), &indexes[static_cast<size_t>(y) * width], width) == GIF_OK) continue;
+        // The end code before the last pixel, or the file ending, leaves the rest in
+        // colour 0; a code the LZW table cannot hold is damage.
+        if (gif->Error == D_GIF_ERR_EOF_TOO_SOON || gif->Error == D_GIF_ERR_READ_FAILED) break;
+        failure = GifFailure(gif->Error);
+        return {};
+    }
+
+    std::array<Rgb, 256> colours{};
+    const ColorMapObject* table = gif->Image.ColorMap ? gif->Image.ColorMap : gif->SColorMap;
+    if (table)
+        for (int i = 0; i < table->ColorCount && i < 256; ++i)
+            colours[i] =
+                (static_cast<Rgb>(table->Colors[i].Red) << 16) | (table->Colors[i].Green << 8) | table->Colors[i].Blue;
     Surface out(width, height);
     uint32_t* dst = out.MutablePixels();
-    for (size_t i = 0; i < pixels.size(); ++i) dst[i] = (*colours)[pixels[i]];
+    for (size_t i = 0; i < indexes.size(); ++i) dst[i] = colours[indexes[i]];
     return out;
 }

@@ -1,8 +1,10 @@
-// The game's own GIF decoder: the first image of a GIF file, as 0xRRGGBB pixels.
+// GIF pictures: the first image of a GIF file, as 0xRRGGBB pixels, decoded by giflib.
 //
 // GIF pictures are not handed to SDL2_image: its decoder follows LZW codes beyond the
 // next free table entry and can then run its string stack past its end on a crafted
-// file, which crashes the game. This one refuses such a code.
+// file, which crashes the game. giflib is read record by record up to the first image
+// only (never DGifSlurp, which would decode every frame of a many-frame file), from the
+// same bytes the header check read.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +23,6 @@ std::optional<uint64_t> FindGifImage(PictureBytes& bytes, std::string& damage);
 
 // Decodes the first image. Its size must have been checked (ReadPictureHeader and
 // PictureRefusal); an empty Surface with `failure` set when the file is not a readable
-// GIF. Image data that ends early leaves the rest of the picture in colour 0.
+// GIF. Image data that ends early (the end code, or the file) leaves the rest of the
+// picture in colour 0. Colour indexes beyond the colour table are black.
 Surface DecodeGif(PictureBytes& bytes, std::string& failure);

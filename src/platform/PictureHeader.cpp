@@ -94,7 +94,7 @@ PictureHeader ReadBmp(PictureBytes& bytes) {
     return Sized(PictureFormat::Bmp, SignedLe32(head.data() + 18), height < 0 ? -height : height);
 }
 
-// GIF: the size of the first image, the one the game's decoder (GifPicture.h) decodes.
+// GIF: the size of the first image, the one GIF pictures are decoded from (GifPicture.h).
 PictureHeader ReadGif(PictureBytes& bytes) {
     const PictureFormat gif = PictureFormat::Gif;
     std::string damage;

@@ -4,6 +4,10 @@
 #include <SDL2/SDL_image.h>
 
 #include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
 
 #include "platform/Files.h"
 #include "platform/GifPicture.h"
@@ -11,25 +15,97 @@
 
 namespace {
 
+struct FreeSurface {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SdlSurface = std::unique_ptr<SDL_Surface, FreeSurface>;
+
+struct CloseRw {
+    void operator()(SDL_RWops* rw) const { SDL_RWclose(rw); }
+};
+using SdlRw = std::unique_ptr<SDL_RWops, CloseRw>;
+
 Surface FromSdl(SDL_Surface* picture) {
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_RGB888, 0);
+    const SdlSurface rgb(SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_RGB888, 0));
     if (!rgb) return {};
     Surface out(rgb->w, rgb->h);
-    SDL_LockSurface(rgb);
+    SDL_LockSurface(rgb.get());
     uint32_t* dst = out.MutablePixels();
     for (int y = 0; y < rgb->h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgb->pixels) +
                                                             static_cast<size_t>(y) * rgb->pitch);
         for (int x = 0; x < rgb->w; ++x) dst[static_cast<size_t>(y) * rgb->w + x] = row[x] & 0xFFFFFF;
     }
-    SDL_UnlockSurface(rgb);
-    SDL_FreeSurface(rgb);
+    SDL_UnlockSurface(rgb.get());
     return out;
 }
 
 // Error numbers of the general loader, shown in the error box's title.
 constexpr int FileNotFound = 53;
 constexpr int InvalidPicture = 481;
+
+// The picture's bytes as an SDL stream, for SDL2_image's decoders: the same bytes the
+// header check read. SDL2_image's PNG reader does not look at how much a read gave and
+// goes on with what its buffer held before, which can loop for ever on a file cut short;
+// for it, reads past the end give zeros (no chunk header and no compressed data goes on
+// far on zeros) and are noted, and the picture is then refused as cut short. The other
+// decoders see the end as it is.
+struct BytesStream {
+    PictureBytes& bytes;
+    bool padWithZeros;
+    uint64_t position = 0;
+    bool readPastEnd = false;
+};
+
+size_t ReadStream(SDL_RWops* rw, void* out, size_t size, size_t count) {
+    auto* stream = static_cast<BytesStream*>(rw->hidden.unknown.data1);
+    if (size == 0 || count == 0 || count > SIZE_MAX / size) return 0;
+    const size_t wanted = size * count;
+    size_t got = 0;
+    try {
+        got = stream->bytes.ReadAt(stream->position, static_cast<uint8_t*>(out), wanted);
+    } catch (const std::exception&) {
+        got = 0;  // seen by the decoder as the end of the file
+    }
+    if (got < wanted && stream->padWithZeros) {
+        std::memset(static_cast<uint8_t*>(out) + got, 0, wanted - got);
+        stream->readPastEnd = true;
+        got = wanted;
+    }
+    stream->position += got;
+    return got / size;
+}
+
+Sint64 SeekStream(SDL_RWops* rw, Sint64 offset, int whence) {
+    auto* stream = static_cast<BytesStream*>(rw->hidden.unknown.data1);
+    Sint64 base = 0;
+    if (whence == RW_SEEK_CUR) {
+        base = static_cast<Sint64>(stream->position);
+    } else if (whence != RW_SEEK_SET) {
+        return SDL_SetError("the end of a picture's bytes is not sought");
+    }
+    if (offset < -base) return SDL_SetError("seek before the start of a picture");
+    stream->position = static_cast<uint64_t>(base + offset);
+    return static_cast<Sint64>(stream->position);
+}
+
+int CloseStream(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+SdlRw OpenStream(BytesStream& stream) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->size = [](SDL_RWops*) -> Sint64 { return SDL_SetError("a picture's size is not known"); };
+    rw->seek = SeekStream;
+    rw->read = ReadStream;
+    rw->write = [](SDL_RWops*, const void*, size_t, size_t) -> size_t { return 0; };
+    rw->close = CloseStream;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &stream;
+    return SdlRw(rw);
+}
 
 SDL_Surface* DecodeAs(SDL_RWops* rw, PictureFormat format) {
     switch (format) {
@@ -51,9 +127,8 @@ struct Decoded {
 
 // The header is read first and decides everything: a picture it refuses is never handed
 // to a decoder, and the decoder used is the one for the format the header was read as
-// (GIF by the game's own decoder, see GifPicture.h; the others by SDL2_image).
-// `rw` holds the same bytes as `bytes` and is not closed here.
-Decoded Decode(PictureBytes& bytes, SDL_RWops* rw, bool pngOnly) {
+// (GIF by giflib, see GifPicture.h; the others by SDL2_image).
+Decoded DecodeChecked(PictureBytes& bytes, bool pngOnly) {
     const PictureHeader header = ReadPictureHeader(bytes);
     if (pngOnly && header.format != PictureFormat::Png) return {{}, "not a PNG file"};
     if (std::string refusal = PictureRefusal(header); !refusal.empty()) return {{}, refusal};
@@ -62,37 +137,41 @@ Decoded Decode(PictureBytes& bytes, SDL_RWops* rw, bool pngOnly) {
         Surface picture = DecodeGif(bytes, failure);
         return {std::move(picture), failure};
     }
-    if (SDL_RWseek(rw, 0, RW_SEEK_SET) != 0) return {{}, SDL_GetError()};
-    SDL_Surface* picture = DecodeAs(rw, header.format);
+    BytesStream stream{bytes, header.format == PictureFormat::Png};
+    const SdlRw rw = OpenStream(stream);
+    if (!rw) return {{}, SDL_GetError()};
+    const SdlSurface picture(DecodeAs(rw.get(), header.format));
+    if (stream.readPastEnd) return {{}, "it is cut short"};
     if (!picture) return {{}, IMG_GetError()};
-    Surface out = FromSdl(picture);
-    SDL_FreeSurface(picture);
+    Surface out = FromSdl(picture.get());
     if (out.Empty()) return {{}, "it could not be converted to the game's pixels"};
     return {std::move(out), ""};
+}
+
+// Every failure inside the decoders is the loaders' own: running out of memory for a
+// picture within the size bound included, so the song goes on with its message.
+Decoded Decode(PictureBytes& bytes, bool pngOnly) {
+    try {
+        return DecodeChecked(bytes, pngOnly);
+    } catch (const std::bad_alloc&) {
+        return {{}, "there is not enough memory to decode it"};
+    } catch (const std::exception& error) {
+        return {{}, error.what()};
+    }
 }
 
 Decoded DecodeFile(const std::string& path, bool pngOnly) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return {{}, "it cannot be opened"};
     FilePictureBytes bytes(file);
-    SDL_RWops* rw = SDL_RWFromFP(file, SDL_TRUE);
-    if (!rw) {
-        std::fclose(file);
-        return {{}, SDL_GetError()};
-    }
-    Decoded decoded = Decode(bytes, rw, pngOnly);
-    SDL_RWclose(rw);
+    Decoded decoded = Decode(bytes, pngOnly);
+    std::fclose(file);
     return decoded;
 }
 
 Decoded DecodeMemory(const void* data, size_t size, bool pngOnly) {
-    if (size > static_cast<size_t>(INT32_MAX)) return {{}, "it is too large"};
     MemoryPictureBytes bytes(data, size);
-    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-    if (!rw) return {{}, SDL_GetError()};
-    Decoded decoded = Decode(bytes, rw, pngOnly);
-    SDL_RWclose(rw);
-    return decoded;
+    return Decode(bytes, pngOnly);
 }
 
 Surface PictureOrThrow(Decoded decoded, const std::string& name) {

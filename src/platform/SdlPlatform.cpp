@@ -110,8 +110,19 @@ SdlPlatform::SdlPlatform(const std::string& caption, std::string applicationTitl
     // server), never through OpenGL: loading a software OpenGL driver on a machine without
     // a graphics driver cost more than half of the start-up.
     if (!accelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    // Left to itself, SDL falls back to its off-screen driver when there is no desktop: no
+    // window, and the game would wait for keys for ever. So only the drivers that show a
+    // window are tried, unless the user names one (tests name "offscreen" or "dummy").
+    const char* named = SDL_getenv("SDL_VIDEODRIVER");
+    const bool driverNamed = named && *named;
+    if (!driverNamed) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (!driverNamed)
+            throw NoDisplay(
+                "no display: set DISPLAY or WAYLAND_DISPLAY to the desktop the game should open its window on, or "
+                "name a video driver in SDL_VIDEODRIVER.");
         throw std::runtime_error(std::string("Cannot open the window: ") + SDL_GetError());
+    }
     scale_ = ChooseScale();
     const int side = DrawSize * scale_;
     if (accelerated) {

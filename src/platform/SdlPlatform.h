@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "platform/Platform.h"
@@ -17,14 +18,22 @@ class TextPainter;
 union SDL_Event;
 struct SDL_KeyboardEvent;
 
+// Thrown when no video driver can show the player a window; what() is the one sentence
+// that tells the player so.
+struct NoDisplay : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 class SdlPlatform : public Platform {
 public:
     static constexpr int DrawSize = 320;
 
     // Opens the window (320 x 320 drawn, shown at an integer scale that fits the display)
     // with this caption. Alt+Enter and F11 switch between the window and full screen,
-    // where the picture is scaled by the largest whole number that fits, centred on black. Throws std::runtime_error
-    // when no window can be opened. `applicationTitle` titles message boxes that have no title of their own.
+    // where the picture is scaled by the largest whole number that fits, centred on black. Only X11 or Wayland
+    // is used, or the video driver named in SDL_VIDEODRIVER; throws NoDisplay when none of them can open, and
+    // std::runtime_error when no window can be opened. `applicationTitle` titles message boxes that have no
+    // title of their own.
     SdlPlatform(const std::string& caption, std::string applicationTitle);
     ~SdlPlatform() override;
     SdlPlatform(const SdlPlatform&) = delete;

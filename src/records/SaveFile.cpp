@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 
@@ -146,41 +144,6 @@ bool ReadSaveLines(Catalogue& catalogue, std::string_view content) {
     return true;
 }
 
-bool WriteAll(int fd, const std::string& content) {
-    size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes `content` to a file beside `path`, flushes it to the disk and renames it over
-// `path`, so that `path` holds either its old content or the new one, never a part.
-bool ReplaceFileAtomically(const std::string& path, const std::string& content) {
-    const std::string temporary = path + ".tmp";
-    // A temporary file left by a write that was killed half-way is removed first; the new
-    // one is then made afresh, never through a link someone put in its place.
-    ::unlink(temporary.c_str());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);  // makes the rename itself durable; a failure here loses nothing
-        ::close(dirFd);
-    }
-    return true;
-}
-
 }  // namespace
 
 uint8_t RankingLineKey(int k) {
@@ -218,6 +181,8 @@ std::string DecodeLine(const std::string& text, uint8_t key) {
 }
 
 bool SaveFileExists(const std::string& path) {
+    // A link is there, although it is never read through.
+    if (IsSymbolicLink(path)) return true;
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) return false;
     // Non-blocking, so that a FIFO of that name does not hang the start.
@@ -227,6 +192,10 @@ bool SaveFileExists(const std::string& path) {
     return true;
 }
 
+bool SaveFileIsLink(const std::string& dataPath) {
+    return IsSymbolicLink(dataPath + SaveFileName);
+}
+
 void LoadSaveText(Catalogue& catalogue, std::string_view content) {
     if (ReadSaveLines(catalogue, content)) return;
     InitSongTable(catalogue);
@@ -234,7 +203,8 @@ void LoadSaveText(Catalogue& catalogue, std::string_view content) {
 }
 
 void LoadSaveData(Catalogue& catalogue, const std::string& dataPath) {
-    std::optional<FileHead> head = ReadFileHead(dataPath + SaveFileName, SaveFileReadLimit);
+    // A link is not followed: it could point at any file of the player's (see WriteSaveData).
+    std::optional<FileHead> head = ReadFileHead(dataPath + SaveFileName, SaveFileReadLimit, LinkRule::Refuse);
     std::string_view content;  // a file that cannot be read reads as an empty, damaged one
     if (head) {
         content = head->bytes;
@@ -254,5 +224,5 @@ std::string SaveText(const Catalogue& catalogue, std::mt19937& random) {
 }
 
 bool WriteSaveData(const Catalogue& catalogue, const std::string& dataPath, std::mt19937& random) {
-    return ReplaceFileAtomically(dataPath + SaveFileName, SaveText(catalogue, random));
+    return ReplaceFile(dataPath + SaveFileName, SaveText(catalogue, random), 0644) == ReplaceOutcome::Replaced;
 }

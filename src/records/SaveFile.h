@@ -16,11 +16,17 @@ uint8_t SongLineKey(int i);
 std::string EncodeLine(const std::string& text, uint8_t key);
 std::string DecodeLine(const std::string& text, uint8_t key);
 
-// Whether `path` can be opened for reading.
+// Whether `path` can be opened for reading, or is a symbolic link (which is there, though
+// never read or written through).
 bool SaveFileExists(const std::string& path);
+// Whether the save file of the folder `dataPath` is a symbolic link. The game neither
+// reads nor writes through such a link: it could point at any file of the player's (one
+// unpacked from an archive, say), and refusing keeps the link and that file as they are.
+bool SaveFileIsLink(const std::string& dataPath);
 // Reads the save file "savedata.dat" of the folder `dataPath` over the tables; on any
 // damage restores the defaults. Only the first few kilobytes are read (a valid file holds
-// about one): a longer file's lines beyond them count as missing.
+// about one): a longer file's lines beyond them count as missing. A save file that is a
+// symbolic link reads as a damaged one (the defaults).
 void LoadSaveData(Catalogue& catalogue, const std::string& dataPath);
 // The reader's work on the file's content: reads the lines into the tables in the file's
 // order; at the first missing or damaged line restores the defaults (InitSongTable, then
@@ -28,7 +34,8 @@ void LoadSaveData(Catalogue& catalogue, const std::string& dataPath);
 void LoadSaveText(Catalogue& catalogue, std::string_view content);
 // The file's content for the tables as they are (a new random letter for each locked song).
 std::string SaveText(const Catalogue& catalogue, std::mt19937& random);
-// Writes the save file of the folder `dataPath` atomically (a new temporary file beside it,
-// replacing any left over, then flush and rename). Returns false when it could not be
-// written; the old file is then left as it was.
+// Writes the save file of the folder `dataPath` atomically (a new temporary file with a
+// unique name beside it, then flush and rename; see ReplaceFile). Returns false when it
+// could not be written, or when the save file is a symbolic link; the old file (or the link
+// and what it points to) is then left as it was, and no temporary file remains.
 bool WriteSaveData(const Catalogue& catalogue, const std::string& dataPath, std::mt19937& random);

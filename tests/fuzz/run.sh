@@ -9,7 +9,8 @@
 #     -m             afterwards, minimise each target's corpus back into
 #                    tests/fuzz/corpus/TARGET (libFuzzer's -merge=1 by edges alone, so the
 #                    committed seeds stay few; the finer corpus stays in build-fuzz/)
-#     TARGET         chart_file, save_data, field_reader, picture_header (default: all)
+#     TARGET         chart_file, save_data, field_reader, picture_header, pictures
+#                    (default: all)
 #
 # clang and the sanitizer runtimes are Debian's clang and libclang-rt-14-dev packages,
 # installed here through scripts/install-deps. The targets that write files work in
@@ -28,13 +29,13 @@ while getopts "t:n:m" option; do
     t) seconds="$OPTARG" ;;
     n) runs="$OPTARG" ;;
     m) merge=1 ;;
-    *) sed -n '2,18p' "$0"; exit 2 ;;
+    *) sed -n '2,19p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
 if [ -z "$seconds" ] && [ -z "$runs" ]; then seconds=60; fi
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(chart_file save_data field_reader picture_header)
+[ ${#targets[@]} -gt 0 ] || targets=(chart_file save_data field_reader picture_header pictures)
 
 "$root/scripts/install-deps" clang libclang-rt-14-dev
 cmake -S "$root" -B "$out" -DVQ_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -49,7 +50,7 @@ done
 scratch=/dev/shm
 [ -w "$scratch" ] || scratch="${TMPDIR:-/tmp}"
 
-declare -A max_len=([chart_file]=16384 [save_data]=16384 [field_reader]=4096 [picture_header]=8192)
+declare -A max_len=([chart_file]=16384 [save_data]=16384 [field_reader]=4096 [picture_header]=8192 [pictures]=4096)
 summary=()
 for target in "${targets[@]}"; do
     corpus="$out/corpus/$target"

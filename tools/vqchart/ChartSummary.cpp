@@ -53,9 +53,44 @@ int64_t AllGreatScore(const LoadedChart& chart) {
     return score;
 }
 
-void PrintChartSummary(std::ostream& out, const std::string& file, const LoadedChart& chart, ChartEncoding encoding) {
+int TempoEntryCount(const LoadedChart& chart) {
     int entries = 0;
     while (entries < ChartArraySize && chart.TempoValues[entries] != 0) ++entries;
+    return entries;
+}
+
+std::vector<std::string> UnappliedTempoWarnings(const LoadedChart& chart) {
+    // Play looks at one entry at a time, in the file's order, and only in the pass of a new
+    // step (1, 2, ... up to the last): when the step counter equals the entry's step, the
+    // entry is applied and the next one is looked at. An entry whose step the counter has
+    // passed, or never reaches, is never applied, and neither is any entry after it.
+    const int entries = TempoEntryCount(chart);
+    int next = 1;
+    for (int step = 1; step <= chart.TotalSteps && next < entries; ++step)
+        if (chart.TempoSteps[next] == step) ++next;
+    std::vector<std::string> warnings;
+    for (int j = next; j < entries; ++j) {
+        const int step = chart.TempoSteps[j];
+        std::string text = "warning: tempo entry " + std::to_string(j + 1) + " (step " + std::to_string(step) + ": " +
+                           std::to_string(chart.TempoValues[j]) + " BPM) is never applied: ";
+        if (j > next)
+            text += "play waits for entry " + std::to_string(next + 1) + " first, and that one never comes";
+        else if (step < 1)
+            text += "play counts steps from 1, so a step below 1 never comes";
+        else if (step > chart.TotalSteps)
+            text +=
+                "play ends at step " + std::to_string(chart.TotalSteps) + ", the chart's last, before this one comes";
+        else
+            text += "it is out of order: play reaches it only after entry " + std::to_string(j) + " at step " +
+                    std::to_string(chart.TempoSteps[j - 1]) + ", when step " + std::to_string(step) +
+                    " has already passed";
+        warnings.push_back(text);
+    }
+    return warnings;
+}
+
+void PrintChartSummary(std::ostream& out, const std::string& file, const LoadedChart& chart, ChartEncoding encoding) {
+    const int entries = TempoEntryCount(chart);
     std::string changes;
     for (int j = 1; j < entries; ++j)
         changes += (j == 1 ? "; " : ", ") + std::string("step ") + std::to_string(chart.TempoSteps[j]) + ": " +
@@ -73,4 +108,5 @@ void PrintChartSummary(std::ostream& out, const std::string& file, const LoadedC
         << "  tempo changes:   " << entries - 1 << " (starts at " << chart.TempoValues[0] << " BPM" << changes << ")\n"
         << "  length:          " << length << " s\n"
         << "  all-GREAT score: " << AllGreatScore(chart) << "\n";
+    for (const std::string& warning : UnappliedTempoWarnings(chart)) out << "  " << warning << "\n";
 }

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -42,7 +41,9 @@ const char* const Help =
     "      Loads each chart the way the game does (a name ending in \".sdx\" is read as\n"
     "      scrambled, any other as plain text) and prints how its text was read\n"
     "      (plain text is UTF-8 when valid, otherwise Shift-JIS), its title, music,\n"
-    "      steps, notes, tempo changes, length and the score of an all-GREAT play.\n"
+    "      steps, notes, tempo changes, length and the score of an all-GREAT play,\n"
+    "      and warns about tempo entries that play never applies (out of order, at a\n"
+    "      step below 1, or beyond the last step).\n"
     "      Nothing is written, so checks may run side by side.\n"
     "\n"
     "Exit status: 0 on success, 1 when a file is refused, 2 on bad usage.\n";
@@ -114,14 +115,18 @@ int Encode(const std::vector<std::string>& args) {
         }
     }
     const uint8_t seedByte = seed ? static_cast<uint8_t>(*seed) : SeedOf(*bytes);
-    std::ofstream out(files[1], std::ios::binary | std::ios::trunc);
-    out << ScrambleChart(*bytes, seedByte) << "\r\n";
-    out.close();
-    if (out.fail()) {
-        std::cerr << "vqchart: cannot write " << files[1] << "\n";
-        return ExitRefused;
+    // Written beside the output and renamed over it: a planted link is never written
+    // through, and a failed write leaves the old file whole.
+    switch (ReplaceFile(files[1], ScrambleChart(*bytes, seedByte) + "\r\n", 0666)) {
+        case ReplaceOutcome::Replaced: return ExitOk;
+        case ReplaceOutcome::TargetIsLink:
+            std::cerr << "vqchart: " << files[1]
+                      << " is a symbolic link; vqchart does not write through links (name the file itself)\n";
+            return ExitRefused;
+        case ReplaceOutcome::Failed: break;
     }
-    return ExitOk;
+    std::cerr << "vqchart: cannot write " << files[1] << "\n";
+    return ExitRefused;
 }
 
 int Decode(const std::vector<std::string>& args) {
