@@ -253,3 +253,26 @@ TEST(SdlSound, LongMusicCostsNoLastingMemory) {
         sound.PlayMidi("");
     }
 }
+
+// Files named .mp3 that hold no MP3 are refused with the decoding error, quickly and
+// without reading them whole: another format (once decoded whole as that format), an empty
+// file, and an ID3 tag followed by a long run of zeros and nothing else.
+TEST(SdlSound, FileThatIsNoMp3IsRefused) {
+    UseDiskAudio();
+    TempAppFolder folder;
+    std::string wave = std::string("RIFF\x24\x00\x01\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x02\x00", 24) +
+                       std::string("\x44\xAC\x00\x00\x10\xB1\x02\x00\x04\x00\x10\x00data\x00\x00\x01\x00", 20);
+    wave.resize(wave.size() + 65536, '\x11');
+    std::string tagOnly = std::string("ID3\x04\x00\x00\x00\x00\x01\x00", 10);
+    tagOnly.resize(tagOnly.size() + 128 + (8 << 20), '\0');
+    const std::pair<std::string, std::string> files[] = {{"wave.mp3", wave}, {"empty.mp3", ""}, {"tag.mp3", tagOnly}};
+    SdlSound sound;
+    ASSERT_TRUE(sound.Available());
+    for (const auto& [name, content] : files) {
+        folder.WriteData(name, content);
+        EXPECT_FALSE(sound.Mp3Open(folder.Data() + name)) << name;
+        EXPECT_EQ(sound.Mp3LastError(), 2) << name;
+        sound.Mp3Play();
+        EXPECT_FALSE(sound.MusicPlaying()) << name;
+    }
+}

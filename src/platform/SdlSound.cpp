@@ -121,8 +121,12 @@ struct SdlSound::Mp3File {
             off_t tag = 10 + ((header[6] << 21) | (header[7] << 14) | (header[8] << 7) | header[9]);
             if (header[5] & 0x10) tag += 10;  // a footer follows
             // Zero padding after the tag belongs to it.
-            uint8_t byte = 0;
-            while (tag < length && pread(fd, &byte, 1, tag) == 1 && byte == 0) ++tag;
+            uint8_t block[65536];
+            for (ssize_t got; tag < length && (got = pread(fd, block, sizeof block, tag)) > 0;) {
+                const auto zeros = std::find_if(block, block + got, [](uint8_t byte) { return byte != 0; }) - block;
+                tag += zeros;
+                if (zeros < got) break;
+            }
             start = std::min(tag, length);
             length -= start;
         }
