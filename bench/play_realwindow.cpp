@@ -7,12 +7,16 @@
 //       end to leave the result screen). Reports the CPU share of one core from the first
 //       to the last step (sound thread included), the lateness of judgement (the tick read
 //       in JudgeInput minus the injected press's event time) and the frame hand-over.
-//   play_realwindow music <file.mid|file.mp3>
+//   play_realwindow music <file.mid|file.mp3> [<file.mp3 that begins the same>]
 //       sets up a FREE MODE song with this music and leaves it with Escape after two
 //       seconds. Reports the time from the end of the ready wait (the chart's caption) to
 //       the step clock's start, and the music's start minus the clock's start: the music
 //       starts when the mixer hands its first non-silent samples to the sound device
-//       (seen by a post-mix callback, less the file's own leading silence).
+//       (seen by a post-mix callback, less the file's own leading silence, decoded from the
+//       second file when given: a long MP3 need not be decoded whole for it). Also the
+//       resident memory before the song, its peak during the song, and one second after;
+//       the ready wait's length (from the music's preparation to the caption: 2500 ms when
+//       nothing holds it up) and how long the preparation held the window still.
 //   play_realwindow songs <index>...
 //       plays these catalogue songs of the shipped game one after another (each left with
 //       Escape after two seconds of play) and reports the resident memory after each.
@@ -111,6 +115,13 @@ class MeasuringPlatform : public SdlPlatform {
 public:
     using SdlPlatform::SdlPlatform;
 
+    // The ready wait begins here; the window is not drawn while this call lasts.
+    void PrepareMusic(const std::string& path, uint32_t startTick) override {
+        prepareStartPerf = SDL_GetPerformanceCounter();
+        SdlPlatform::PrepareMusic(path, startTick);
+        prepareEndPerf = SDL_GetPerformanceCounter();
+    }
+
     void SetCaption(const std::string& text) override {
         if (text != CaptionText && waitEndPerf == 0) waitEndPerf = SDL_GetPerformanceCounter();
         SdlPlatform::SetCaption(text);
@@ -144,7 +155,7 @@ public:
     const Game* game = nullptr;
     int escapeAtStep = 0;
     int lastStep = 0;
-    uint64_t waitEndPerf = 0, firstStepPerf = 0, lastStepPerf = 0;
+    uint64_t prepareStartPerf = 0, prepareEndPerf = 0, waitEndPerf = 0, firstStepPerf = 0, lastStepPerf = 0;
     double cpuAtFirstStep = 0, cpuAtLastStep = 0;
     std::atomic<uint32_t> clockStart{0};
     uint32_t lastJudgeTick = 0;
@@ -256,7 +267,7 @@ long OwnLeadingSilence(const std::string& music) {
     return first;
 }
 
-int Music(const std::string& music) {
+int Music(const std::string& music, const std::string& sameStart) {
     const std::string folder = MakeAppFolder();
     int status = 0;
     {
@@ -275,8 +286,13 @@ int Music(const std::string& music) {
         const TickOnCounter ticks = MapTicksOntoCounter();
         static Capture capture;
         Mix_SetPostMix(&Capture::PostMix, &capture);
+        const double rssBefore = ResidentMiB();
         RunSong(game);
         Mix_SetPostMix(nullptr, nullptr);
+        const double rssPeak = static_cast<double>(ProcessStatusKiB("VmHWM:")) / 1024.0;
+        SDL_Delay(1000);
+        const double rssAfter = ResidentMiB();
+        const long ownSilence = OwnLeadingSilence(sameStart.empty() ? music : sameStart);
 
         const uint32_t clockStart = platform.clockStart.load();
         double musicStart = -1;  // ms after the start of the clock's tick
@@ -284,15 +300,18 @@ int Music(const std::string& music) {
             const Capture::Buffer& buffer = capture.buffers[static_cast<size_t>(i)];
             if (buffer.perf < platform.waitEndPerf - SDL_GetPerformanceFrequency() / 10 || buffer.firstLoudFrame < 0)
                 continue;
-            musicStart = SinceTick(ticks, clockStart, buffer.perf) +
-                         (buffer.firstLoudFrame - OwnLeadingSilence(music)) * 1000.0 / frequency;
+            musicStart =
+                SinceTick(ticks, clockStart, buffer.perf) + (buffer.firstLoudFrame - ownSilence) * 1000.0 / frequency;
             break;
         }
         if (musicStart < -1e5 || platform.firstStepPerf == 0) status = 1;
         std::printf(
-            "music file=%s wait_end_to_clock_ms=%.2f music_minus_clock_ms=%.2f wait_end_to_first_step_ms=%.2f\n",
+            "music file=%s wait_end_to_clock_ms=%.2f music_minus_clock_ms=%.2f wait_end_to_first_step_ms=%.2f "
+            "ready_wait_ms=%.1f prepare_ms=%.2f rss_before_mib=%.1f rss_peak_mib=%.1f rss_after_mib=%.1f\n",
             std::filesystem::path(music).filename().c_str(), -SinceTick(ticks, clockStart, platform.waitEndPerf),
-            musicStart, PerfMs(platform.waitEndPerf, platform.firstStepPerf));
+            musicStart, PerfMs(platform.waitEndPerf, platform.firstStepPerf),
+            PerfMs(platform.prepareStartPerf, platform.waitEndPerf),
+            PerfMs(platform.prepareStartPerf, platform.prepareEndPerf), rssBefore, rssPeak, rssAfter);
     }
     std::filesystem::remove_all(folder);
     return status;
@@ -420,7 +439,7 @@ int Typing(int runs) {
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "play") return Play(argc > 2 ? std::atoi(argv[2]) : 60, argc > 3 ? argv[3] : "");
-    if (mode == "music" && argc > 2) return Music(argv[2]);
+    if (mode == "music" && argc > 2) return Music(argv[2], argc > 3 ? argv[3] : "");
     if (mode == "songs") {
         std::vector<int> songs;
         for (int i = 2; i < argc; ++i) songs.push_back(std::atoi(argv[i]));
@@ -429,7 +448,8 @@ int main(int argc, char** argv) {
     if (mode == "load") return Load(std::vector<std::string>(argv + 2, argv + argc));
     if (mode == "typing") return Typing(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
     std::fprintf(stderr,
-                 "usage: play_realwindow play <seconds> [music] | music <file> | songs <index>... | load <file>... | "
+                 "usage: play_realwindow play <seconds> [music] | music <file> [<same start>] | songs <index>... | "
+                 "load <file>... | "
                  "typing <runs>\n");
     return 2;
 }

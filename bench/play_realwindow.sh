@@ -7,7 +7,11 @@
 #  - play: CPU share of one core during a MIDI and an MP3 song, judgement lateness and
 #    the frame hand-over;
 #  - songs: resident memory after each of ten shipped songs;
-#  - load: the time the platform takes to open three MIDI songs and an MP3 song in turn.
+#  - load: the time the platform takes to open three MIDI songs and an MP3 song in turn;
+#  - long (only when asked for): the figures of "music" (and the memory: before the song,
+#    its peak, one second after it) for an hour-long MP3 (the shipped aia.mp3's frames,
+#    then silence) and a 20 MiB MIDI file of 16 tracks of short notes, made by
+#    bench/long_music.cpp.
 # Prints every run, then per build the median of each figure over the rounds, and the
 # median of the paired ratios against the first build.
 # Usage: bench/play_realwindow.sh [-n rounds] [-s seconds] [-m "modes"] build_folder...
@@ -41,6 +45,11 @@ data = b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + b"MTrk" + struct.pack(">I"
 open(sys.argv[1], "wb").write(data)
 PY
 
+if [[ " $MODES " == *" long "* ]]; then
+    "${BUILDS[-1]}/long_music" mp3 "$WORK/hour.mp3" 3600 "$DATA/aia.mp3"
+    "${BUILDS[-1]}/long_music" midi "$WORK/dense.mid" $((20 << 20))
+fi
+
 LOG="$WORK/runs.txt"
 run() {
     local build=$1
@@ -63,6 +72,10 @@ for round in $(seq "$ROUNDS"); do
                     ;;
                 songs) run "$build" songs 0 1 2 3 4 5 6 7 8 9 ;;
                 load) run "$build" load "$DATA/man.mid" "$DATA/mhg.mid" "$DATA/oiw.mid" "$DATA/aia.mp3" ;;
+                long)
+                    run "$build" music "$WORK/hour.mp3" "$DATA/aia.mp3"
+                    run "$build" music "$WORK/dense.mid"
+                    ;;
             esac
         done
     done

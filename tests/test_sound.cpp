@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "LongMusic.h"
 #include "MixCapture.h"
 #include "TestSupport.h"
 #include "platform/Files.h"
@@ -148,5 +149,107 @@ TEST(SdlSound, PreparedMusicStartsByItselfAtItsTick) {
         EXPECT_FALSE(sound.Mp3Open(failure.path)) << failure.path;
         EXPECT_EQ(sound.Mp3LastError(), failure.error) << failure.path;
         EXPECT_FALSE(sound.MusicPlaying()) << failure.path;
+    }
+}
+
+// An MP3 is decoded as it plays, a fragment at a time, yet sounds exactly as the whole
+// file decoded by SDL2_mixer into one sound: same samples from the first to the last, at
+// each volume.
+TEST(SdlSound, StreamedMp3SoundsAsTheWholeDecodedFile) {
+    const std::string mp3 = std::string(VQ_GAME_DIR) + "/data/aia.mp3";
+    if (!IsRegularFile(mp3)) GTEST_SKIP() << "no shipped MP3";
+    UseDiskAudio();
+    static MixCapture capture;
+    SdlSound sound;
+    ASSERT_TRUE(sound.Available());
+    Mix_SetPostMix(&MixCapture::PostMix, &capture);
+    Mix_Chunk* whole = Mix_LoadWAV(mp3.c_str());
+    ASSERT_NE(whole, nullptr) << Mix_GetError();
+
+    for (const int volume : {100, 50}) {
+        // What the old path mixed: the whole sound at the channel volume, over silence.
+        std::vector<int16_t> expected(whole->alen / 2, 0);
+        SDL_MixAudioFormat(reinterpret_cast<Uint8*>(expected.data()), whole->abuf, AUDIO_S16SYS, whole->alen,
+                           MIX_MAX_VOLUME * volume / 100);
+        size_t first = 0, last = expected.size();
+        while (first < last && expected[first] == 0) ++first;
+        while (last > first && expected[last - 1] == 0) --last;
+        first -= first % 2;
+        expected = {expected.begin() + static_cast<std::ptrdiff_t>(first),
+                    expected.begin() + static_cast<std::ptrdiff_t>(last)};
+
+        capture.Start();
+        ASSERT_TRUE(sound.Mp3Open(mp3));
+        sound.Mp3Play();
+        sound.Mp3SetVolume(volume, volume);
+        while (sound.MusicPlaying()) SDL_Delay(1);
+        SDL_Delay(20);
+        const std::vector<int16_t> streamed = capture.Stop();
+        EXPECT_GT(expected.size(), 44100u * 2 * 60) << "volume " << volume;
+        EXPECT_TRUE(streamed == expected)
+            << "volume " << volume << ": " << streamed.size() << " samples against " << expected.size();
+    }
+    Mix_SetPostMix(nullptr, nullptr);
+    Mix_FreeChunk(whole);
+}
+
+namespace {
+
+long ResidentMiB() {
+    return ProcessStatusKiB("VmRSS:") / 1024;
+}
+
+// Waits (up to a few seconds) until the resident memory is below `mib`; gives it then.
+long ResidentMiBFallenBelow(long mib) {
+    for (int i = 0; i < 300 && ResidentMiB() >= mib; ++i) SDL_Delay(10);
+    return ResidentMiB();
+}
+
+}  // namespace
+
+// Hostile lengths: an hour-long MP3 opens and plays without being decoded whole, and the
+// hundreds of megabytes of a 20 MB MIDI file's events are given back to the system when
+// the piece stops or the next one replaces it.
+TEST(SdlSound, LongMusicCostsNoLastingMemory) {
+    if (!HaveSoundFont()) GTEST_SKIP() << "no soundfont";
+    UseDiskAudio();
+    TempAppFolder folder;
+    const std::string mp3 = folder.Data() + "hour.mp3";
+    const std::string midi = folder.Data() + "dense.mid";
+    const std::string small = folder.Data() + "fixture.mid";
+    long_music::WriteLongMp3(mp3, 3600);
+    long_music::WriteDenseMidi(midi, 20 << 20);
+    WriteFixtureMidi(small);
+    SdlSound sound;
+    ASSERT_TRUE(sound.Available());
+    sound.PlayMidi(small);  // the soundfont stays for the run: read it before measuring
+    sound.PlayMidi("");
+
+    // Decoded whole, the hour would take 600 MiB (44100 frames of 4 bytes a second).
+    const long before = ResidentMiB();
+    sound.PrepareMusic(mp3, SDL_GetTicks());
+    ASSERT_TRUE(sound.Mp3Open(mp3));
+    sound.Mp3Play();
+    sound.Mp3SetVolume(100, 100);
+    SDL_Delay(300);
+    EXPECT_TRUE(sound.MusicPlaying());
+    EXPECT_LT(ProcessStatusKiB("VmHWM:") / 1024 - before, 64);
+    sound.Mp3Stop();
+
+    for (const bool replaced : {false, true}) {
+        const long base = ResidentMiB();
+        sound.PrepareMusic(midi, SDL_GetTicks());
+        sound.PlayMidi(midi);
+        sound.MusicStartTick();
+        SDL_Delay(200);
+        const long playing = ResidentMiB();
+        EXPECT_GT(playing - base, 100) << "the file's events are held while it plays (replaced: " << replaced << ")";
+        if (replaced)
+            sound.PlayMidi(small);
+        else
+            sound.PlayMidi("");
+        EXPECT_LT(ResidentMiBFallenBelow(base + 32) - base, 32)
+            << "held " << playing - base << " MiB while playing (replaced: " << replaced << ")";
+        sound.PlayMidi("");
     }
 }

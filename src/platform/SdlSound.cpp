@@ -2,8 +2,10 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
+#include <fcntl.h>
 #include <fluidsynth.h>
 #include <malloc.h>
+#include <mpg123.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "platform/Files.h"
 #include "platform/Platform.h"
@@ -36,6 +39,9 @@ constexpr const char* SoundFonts[] = {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/us
 // full volume; the game's music always plays at full volume.
 const float MidiGain = static_cast<float>(MIX_MAX_VOLUME * 1.2 / MIX_MAX_VOLUME);
 
+// The synthesizer renders in blocks of this many frames.
+constexpr int SynthBlockFrames = 64;
+
 // How long MusicStartTick waits for the sound device to take the music's first samples.
 constexpr auto StartWaitLimit = std::chrono::milliseconds(200);
 
@@ -45,6 +51,12 @@ thread_local bool givingFontsBack = false;
 
 void LogWarning(int level, const char* message, void* data) {
     if (!givingFontsBack) fluid_default_log_function(level, message, data);
+}
+
+// An MP3 as SDL2_mixer recognises one by its first bytes: an ID3v2 tag or an MPEG Layer III
+// frame header.
+bool LooksLikeMp3(const uint8_t* magic) {
+    return std::memcmp(magic, "ID3", 3) == 0 || (magic[0] == 0xFF && (magic[1] & 0xE6) == 0xE2);
 }
 
 std::string LowerEnding(const std::string& path) {
@@ -65,9 +77,65 @@ struct SdlSound::Fonts {
     }
 };
 
+// The part of an MP3 file that its decoder reads: the file without its tags, as SDL2_mixer
+// hands it to the decoder.
+struct SdlSound::Mp3File {
+    int fd = -1;
+    off_t start = 0;   // after a leading ID3v2 tag
+    off_t length = 0;  // up to a trailing ID3v1 tag
+    off_t position = 0;
+
+    ~Mp3File() {
+        if (fd >= 0) close(fd);
+    }
+
+    static mpg123_ssize_t Read(void* self, void* out, size_t bytes) {
+        auto& file = *static_cast<Mp3File*>(self);
+        bytes = std::min(bytes, static_cast<size_t>(file.length - file.position));
+        ssize_t got;
+        do got = pread(file.fd, out, bytes, file.start + file.position);
+        while (got < 0 && errno == EINTR);
+        if (got > 0) file.position += got;
+        return got;
+    }
+    static off_t Seek(void* self, off_t offset, int whence) {
+        auto& file = *static_cast<Mp3File*>(self);
+        if (whence == SEEK_CUR) offset += file.position;
+        if (whence == SEEK_END) offset += file.length;
+        if (offset < 0) return -1;
+        file.position = std::min(offset, file.length);
+        return file.position;
+    }
+    static void Cleanup(void*) {}
+
+    // Opens the file and finds its audio between the tags; false when it cannot be read.
+    bool Open(const std::string& path) {
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const off_t size = lseek(fd, 0, SEEK_END);
+        if (size < 0) return false;
+        length = size;
+        uint8_t header[10];
+        if (length >= 10 && pread(fd, header, 10, 0) == 10 && std::memcmp(header, "ID3", 3) == 0 && header[3] != 0xFF &&
+            header[4] != 0xFF && header[6] < 0x80 && header[7] < 0x80 && header[8] < 0x80 && header[9] < 0x80) {
+            off_t tag = 10 + ((header[6] << 21) | (header[7] << 14) | (header[8] << 7) | header[9]);
+            if (header[5] & 0x10) tag += 10;  // a footer follows
+            // Zero padding after the tag belongs to it.
+            uint8_t byte = 0;
+            while (tag < length && pread(fd, &byte, 1, tag) == 1 && byte == 0) ++tag;
+            start = std::min(tag, length);
+            length -= start;
+        }
+        char tail[3];
+        if (length >= 128 && pread(fd, tail, 3, start + length - 128) == 3 && std::memcmp(tail, "TAG", 3) == 0)
+            length -= 128;
+        return true;
+    }
+};
+
 // One piece of music as the mixer plays it: a MIDI sequence on a synthesizer of its own
 // (so every piece starts from the same fresh state, as with SDL2_mixer's own player), or
-// an MP3 decoded whole.
+// an MP3 decoded a little at a time as it plays.
 struct SdlSound::Piece {
     uint64_t id = 0;
     Kind kind = Midi;
@@ -75,10 +143,22 @@ struct SdlSound::Piece {
     fluid_synth_t* synth = nullptr;
     fluid_player_t* player = nullptr;
     std::vector<fluid_sfont_t*> sharedFonts;  // lent by Fonts; given back before the synthesizer goes
-    Mix_Chunk* chunk = nullptr;
-    uint32_t position = 0;  // bytes of the chunk already played
-    int blockFrames = 0;    // frames rendered into the piece's current buffer-long block
+    std::vector<int16_t> head;                // the synthesizer's first block, rendered while the piece was made ready
+    size_t headUsed = 0;                      // samples of it already played
+    int blockFrames = 0;                      // frames rendered into the piece's current buffer-long block
     uint32_t startTick = 0;
+
+    // MP3: the decoder, and its output converted to the device's format, handed out in
+    // fragments of one device buffer, as SDL2_mixer decodes a file into a sound.
+    Mp3File file;
+    mpg123_handle* decoder = nullptr;
+    SDL_AudioStream* converter = nullptr;
+    std::vector<uint8_t> decoded;   // one read from the decoder
+    bool decoderDone = false;       // the decoder has reached the end; the converter is flushed
+    std::vector<uint8_t> fragment;  // converted samples, one device buffer
+    int fragmentFill = 0;
+    int fragmentUsed = 0;
+    bool lastFragment = false;  // the fragment holds the end of the piece
 
     ~Piece() {
         if (player) delete_fluid_player(player);
@@ -89,7 +169,11 @@ struct SdlSound::Piece {
             delete_fluid_synth(synth);
         }
         if (settings) delete_fluid_settings(settings);
-        if (chunk) Mix_FreeChunk(chunk);
+        if (decoder) {
+            mpg123_close(decoder);
+            mpg123_delete(decoder);
+        }
+        if (converter) SDL_FreeAudioStream(converter);
     }
 };
 
@@ -101,9 +185,10 @@ SdlSound::SdlSound() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    Uint16 format = 0;
-    Mix_QuerySpec(&frequency_, &format, &channels_);
+    Mix_QuerySpec(&frequency_, &format_, &channels_);
     audio_ = true;
+    static std::once_flag mpg123Ready;
+    std::call_once(mpg123Ready, [] { mpg123_init(); });
     Mix_AllocateChannels(1);
     Mix_ReserveChannels(1);
     if (!SDL_getenv("SDL_SOUNDFONTS")) {
@@ -257,9 +342,9 @@ void SdlSound::PrepareMusic(const std::string& path, uint32_t startTick) {
             return;
         }
     }
-    // An MP3 is decoded here, on the caller's thread: the allocator gives the memory of the
-    // main thread's heap back when the piece is freed, where a helper thread's heap would
-    // keep some 20 MiB for later.
+    // An MP3 is opened here, on the caller's thread (a few milliseconds, whatever its
+    // length: only its first fragment is decoded), so that Mp3Open can tell at once whether
+    // it plays.
     int error = 0;
     std::unique_ptr<Piece> piece = LoadMp3(path, error);
     std::lock_guard lock(mutex_);
@@ -404,6 +489,12 @@ std::unique_ptr<SdlSound::Piece> SdlSound::LoadMidi(const std::string& path) {
     fluid_synth_set_gain(piece->synth, MidiGain);
     fluid_player_set_loop(piece->player, 1);
     fluid_player_play(piece->player);
+    // The player reads the whole file into its lists of events when the synthesizer renders
+    // its first block: that block is rendered here and kept for the mixer, so that a long
+    // file is read away from the mixer's thread, neither stalling the sound nor making the
+    // music start late.
+    piece->head.resize(SynthBlockFrames * 2);
+    fluid_synth_write_s16(piece->synth, SynthBlockFrames, piece->head.data(), 0, 2, piece->head.data(), 1, 2);
     return piece;
 }
 
@@ -412,23 +503,115 @@ std::unique_ptr<SdlSound::Piece> SdlSound::LoadMp3(const std::string& path, int&
         error = Mp3FileNotFound;
         return nullptr;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    if (!chunk) {
-        error = Mp3CannotDecode;
-        return nullptr;
-    }
+    // The decoder is set up as SDL2_mixer sets it up when it decodes an MP3 into a sound
+    // (any rate, mono or stereo, any sample format, converted to the device's by an SDL
+    // audio stream), so that the samples are the same; only one fragment is decoded ahead.
+    error = Mp3CannotDecode;
     auto piece = std::make_unique<Piece>();
     piece->kind = Mp3;
-    piece->chunk = chunk;
+    uint8_t magic[4];
+    if (!piece->file.Open(path) || pread(piece->file.fd, magic, 4, 0) != 4 || !LooksLikeMp3(magic)) return nullptr;
+    int result = MPG123_OK;
+    piece->decoder = mpg123_new(nullptr, &result);
+    if (!piece->decoder || result != MPG123_OK) return nullptr;
+    if (mpg123_replace_reader_handle(piece->decoder, &Mp3File::Read, &Mp3File::Seek, &Mp3File::Cleanup) != MPG123_OK ||
+        mpg123_format_none(piece->decoder) != MPG123_OK)
+        return nullptr;
+    const long* rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (size_t i = 0; i < rateCount; ++i)
+        mpg123_format(piece->decoder, rates[i], MPG123_MONO | MPG123_STEREO,
+                      MPG123_ENC_SIGNED_8 | MPG123_ENC_UNSIGNED_8 | MPG123_ENC_SIGNED_16 | MPG123_ENC_UNSIGNED_16 |
+                          MPG123_ENC_SIGNED_32 | MPG123_ENC_FLOAT_32);
+    if (mpg123_open_handle(piece->decoder, &piece->file) != MPG123_OK || !NewConverter(*piece) ||
+        mpg123_seek(piece->decoder, 0, SEEK_SET) < 0)
+        return nullptr;
+    piece->decoded.resize(static_cast<size_t>(AudioFrames) * 4);
+    piece->fragment.resize(static_cast<size_t>(AudioFrames) * 2 * static_cast<size_t>(channels_));
+    FillFragment(*piece);
+    error = 0;
     return piece;
 }
 
-// Frees finished pieces, and gives the memory of a decoded MP3 back to the system at once
-// (the allocator would otherwise keep it for later, and the game would stay that large).
+// A converter from the decoder's current output format to the device's.
+bool SdlSound::NewConverter(Piece& piece) {
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(piece.decoder, &rate, &channels, &encoding) != MPG123_OK) return false;
+    SDL_AudioFormat format = 0;
+    switch (encoding) {
+        case MPG123_ENC_SIGNED_8: format = AUDIO_S8; break;
+        case MPG123_ENC_UNSIGNED_8: format = AUDIO_U8; break;
+        case MPG123_ENC_SIGNED_16: format = AUDIO_S16SYS; break;
+        case MPG123_ENC_UNSIGNED_16: format = AUDIO_U16SYS; break;
+        case MPG123_ENC_SIGNED_32: format = AUDIO_S32SYS; break;
+        case MPG123_ENC_FLOAT_32: format = AUDIO_F32SYS; break;
+        default: return false;
+    }
+    if (piece.converter) SDL_FreeAudioStream(piece.converter);
+    piece.converter = SDL_NewAudioStream(format, static_cast<Uint8>(channels), static_cast<int>(rate), format_,
+                                         static_cast<Uint8>(channels_), frequency_);
+    return piece.converter != nullptr;
+}
+
+// Takes converted samples, or decodes one more read into the converter (then 0): the
+// decoding step of SDL2_mixer's MP3 player, done the same way so that the same samples come.
+int SdlSound::Mp3GetSome(Piece& piece, uint8_t* out, int bytes, bool& done) {
+    if (piece.converter) {
+        const int got = SDL_AudioStreamGet(piece.converter, out, bytes);
+        if (got != 0) return got;
+    }
+    if (piece.decoderDone) {
+        done = true;
+        return 0;
+    }
+    size_t amount = 0;
+    switch (mpg123_read(piece.decoder, piece.decoded.data(), piece.decoded.size(), &amount)) {
+        case MPG123_OK:
+            return SDL_AudioStreamPut(piece.converter, piece.decoded.data(), static_cast<int>(amount)) < 0 ? -1 : 0;
+        case MPG123_NEW_FORMAT: return NewConverter(piece) ? 0 : -1;
+        case MPG123_DONE:  // its last read may still bring samples
+            if (amount > 0 && SDL_AudioStreamPut(piece.converter, piece.decoded.data(), static_cast<int>(amount)) < 0)
+                return -1;
+            piece.decoderDone = true;
+            SDL_AudioStreamFlush(piece.converter);
+            return 0;
+        default: return -1;  // a decoding error ends the piece there
+    }
+}
+
+// Fills the fragment with the next device buffer's worth of samples, as SDL2_mixer fills
+// each fragment of a decoded sound: a fragment that is not full is the last, and so is one
+// during which the decoder gave nothing ten times in a row.
+void SdlSound::FillFragment(Piece& piece) {
+    const int size = static_cast<int>(piece.fragment.size());
+    uint8_t* out = piece.fragment.data();
+    int left = size, idle = 0;
+    bool done = false;
+    while (left > 0 && !done) {
+        const int got = Mp3GetSome(piece, out, left, done);
+        if (got < 0) break;
+        if (got == 0) {
+            if (++idle > 10) done = true;
+            continue;
+        }
+        idle = 0;
+        out += got;
+        left -= got;
+    }
+    piece.fragmentFill = size - left;
+    piece.fragmentUsed = 0;
+    piece.lastFragment = left > 0;
+}
+
+// Frees finished pieces, and gives their memory back to the system at once (a long MIDI
+// file's events take hundreds of megabytes; the allocator would otherwise keep them for
+// later, and the game would stay that large).
 void SdlSound::Free(std::vector<std::unique_ptr<Piece>>& pieces) {
-    const bool decoded = std::any_of(pieces.begin(), pieces.end(), [](const auto& piece) { return piece->chunk; });
+    if (pieces.empty()) return;
     pieces.clear();
-    if (decoded) malloc_trim(0);
+    malloc_trim(0);
 }
 
 // The loader thread: maps ticks onto the performance counter once (for the mixer's thread),
@@ -561,26 +744,45 @@ void SdlSound::Mix(uint8_t* stream, int len) {
                 }
             }
         } else {
-            const uint32_t bytes =
-                std::min(piece->chunk->alen - piece->position, static_cast<Uint32>(count * frameBytes));
-            SDL_MixAudioFormat(out, piece->chunk->abuf + piece->position, AUDIO_S16SYS, bytes, mp3Volume_);
-            piece->position += bytes;
-            if (piece->position >= piece->chunk->alen) Retire(playing_[kind]);
+            // The MP3 is decoded as it plays, one fragment at a time.
+            for (int bytes = count * frameBytes; bytes > 0;) {
+                if (piece->fragmentUsed == piece->fragmentFill) {
+                    if (piece->lastFragment) break;
+                    FillFragment(*piece);
+                    continue;
+                }
+                const int n = std::min(bytes, piece->fragmentFill - piece->fragmentUsed);
+                SDL_MixAudioFormat(out, piece->fragment.data() + piece->fragmentUsed, format_, static_cast<Uint32>(n),
+                                   mp3Volume_);
+                piece->fragmentUsed += n;
+                out += n;
+                bytes -= n;
+            }
+            if (piece->lastFragment && piece->fragmentUsed == piece->fragmentFill) Retire(playing_[kind]);
         }
     }
+}
+
+// Writes the synthesizer's next `frames` frames, 16-bit stereo: the block rendered ahead first.
+void SdlSound::Synthesize(Piece& piece, int16_t* out, int frames) {
+    const size_t ahead = std::min(piece.head.size() - piece.headUsed, static_cast<size_t>(frames) * 2);
+    std::memcpy(out, piece.head.data() + piece.headUsed, ahead * sizeof(int16_t));
+    piece.headUsed += ahead;
+    const int rest = frames - static_cast<int>(ahead / 2);
+    if (rest > 0) fluid_synth_write_s16(piece.synth, rest, out + ahead, 0, 2, out + ahead, 1, 2);
 }
 
 // Writes `frames` frames of the synthesizer's 16-bit stereo output to the device buffer.
 void SdlSound::RenderMidi(Piece& piece, uint8_t* out, int frames) {
     if (!stereoToDevice_) {
-        fluid_synth_write_s16(piece.synth, frames, out, 0, 2, out, 1, 2);
+        Synthesize(piece, reinterpret_cast<int16_t*>(out), frames);
         return;
     }
     SDL_AudioCVT& cvt = *stereoToDevice_;
     const size_t stereoBytes = static_cast<size_t>(frames) * 4;
     if (scratch_.size() * 2 < stereoBytes * static_cast<size_t>(cvt.len_mult))
         scratch_.resize(stereoBytes * static_cast<size_t>(cvt.len_mult) / 2);
-    fluid_synth_write_s16(piece.synth, frames, scratch_.data(), 0, 2, scratch_.data(), 1, 2);
+    Synthesize(piece, scratch_.data(), frames);
     cvt.buf = reinterpret_cast<Uint8*>(scratch_.data());
     cvt.len = static_cast<int>(stereoBytes);
     if (SDL_ConvertAudio(&cvt) == 0) std::memcpy(out, cvt.buf, static_cast<size_t>(frames) * 2 * channels_);

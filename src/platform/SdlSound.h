@@ -6,8 +6,10 @@
 // fluidsynth synthesizer, set up exactly as SDL2_mixer's own MIDI player sets one up (same
 // soundfonts, sample rate, gain and defaults, so it sounds the same to the sample), but
 // with the soundfonts read once per run instead of once per piece; an MP3 piece is decoded
-// whole by SDL2_mixer and freed as soon as it ends or is stopped. A piece can be made
-// ready in the background and start by itself at a given tick, to the sample.
+// a little at a time as it plays (by the decoder SDL2_mixer uses, set up the same way, so
+// its length costs neither time nor memory). A piece is freed, and its memory given back
+// to the system, as soon as it ends, is stopped or is replaced. A piece can be made ready
+// in the background and start by itself at a given tick, to the sample.
 #pragma once
 
 #include <atomic>
@@ -53,8 +55,8 @@ public:
     // started, at its own tick).
     void PlayMidi(const std::string& path);
     void Mp3Init();
-    // Opens and decodes an MP3 file; false (with Mp3LastError) when it cannot. A piece
-    // made ready by PrepareMusic for this file is taken as it is.
+    // Opens an MP3 file and decodes its start; false (with Mp3LastError) when it cannot. A
+    // piece made ready by PrepareMusic for this file is taken as it is.
     bool Mp3Open(const std::string& path);
     int Mp3LastError() const { return mp3Error_; }
     void Mp3Play();
@@ -62,8 +64,8 @@ public:
     void Mp3Stop();
     void Mp3Free();
 
-    // Opens and decodes this MIDI or MP3 file (by its name's ending; MIDI in the
-    // background, MP3 before it returns) and starts it by itself at `startTick` (SDL's
+    // Opens this MIDI or MP3 file and makes its start ready (by its name's ending; MIDI in
+    // the background, MP3 before it returns) and starts it by itself at `startTick` (SDL's
     // tick count), to the sample: the earlier
     // piece of its kind plays on until then. PlayMidi or Mp3Open and Mp3Play for the same
     // file then find it ready; an MP3 that cannot be opened starts nothing and reports
@@ -76,6 +78,7 @@ public:
 
 private:
     struct Piece;
+    struct Mp3File;
     enum Kind { Midi = 0, Mp3 = 1 };
     struct Job {
         uint64_t generation;
@@ -101,6 +104,10 @@ private:
     static void Free(std::vector<std::unique_ptr<Piece>>& pieces);
     std::unique_ptr<Piece> LoadMidi(const std::string& path);
     std::unique_ptr<Piece> LoadMp3(const std::string& path, int& error);
+    bool NewConverter(Piece& piece);
+    int Mp3GetSome(Piece& piece, uint8_t* out, int bytes, bool& done);
+    void FillFragment(Piece& piece);
+    static void Synthesize(Piece& piece, int16_t* out, int frames);
     bool LoadSoundFonts();
     void RenderMidi(Piece& piece, uint8_t* out, int frames);
     void Start(std::unique_ptr<Piece> piece, uint32_t startTick);
@@ -112,6 +119,7 @@ private:
     bool audio_ = false;
     int frequency_ = 44100;
     int channels_ = 2;
+    uint16_t format_ = 0;
     std::map<std::string, Mix_Chunk*> effects_;
     int mp3Error_ = 0;
     std::unique_ptr<Piece> opened_;  // an MP3 opened by Mp3Open, not yet played

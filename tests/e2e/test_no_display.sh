@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Without a desktop to open a window on, the game says so in one sentence and ends with
 # status 1 at once, instead of waiting unseen for keys; a start right after it is not
-# taken for a second copy.
+# taken for a second copy. A DISPLAY that names no X server is no desktop either.
 source "$(dirname "$0")/lib.sh"
 copy_game
 # No X11 and no Wayland: an empty runtime folder holds no default Wayland socket either.
@@ -11,10 +11,16 @@ export XDG_RUNTIME_DIR=$WORK/runtime
 unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
 SENTENCE="vellquillonde: no display: set DISPLAY or WAYLAND_DISPLAY to the desktop the game should open its window on, or name a video driver in SDL_VIDEODRIVER."
 
-for start in first second; do
+for start in first second stale-display; do
     began=$(date +%s%N)
     status=0
-    SDL_AUDIODRIVER=dummy timeout 20 "$WORK/game/vellquillonde" 2>"$WORK/$start.err" || status=$?
+    display=()
+    if [ "$start" = stale-display ]; then
+        n=5000
+        while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+        display=(DISPLAY=":$n")
+    fi
+    env "${display[@]}" SDL_AUDIODRIVER=dummy timeout 20 "$WORK/game/vellquillonde" 2>"$WORK/$start.err" || status=$?
     took=$((($(date +%s%N) - began) / 1000000))
     echo "$start start: status $status after $took ms; standard error:"
     sed 's/^/  /' "$WORK/$start.err"

@@ -12,6 +12,9 @@ export HOME=$WORK/home
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME
 
 strace -f -o /dev/null true || fail "strace cannot trace a process here"
+# fontconfig keeps a cache per user when the system one is out of date; let it write that
+# now, so that what the trace lists is the game's own writing and not a library's cache.
+fc-list >/dev/null 2>&1 || true
 GAME_DIR=$(cd "$WORK/game" && pwd -P)
 TRACE=$WORK/trace/call
 mkdir -p "$WORK/trace"
