@@ -251,18 +251,22 @@ TEST(Pictures, OutOfMemoryIsTheLoadersOwnFailure) {
     }
 }
 
-// A 164-byte PNG whose chunks run past the end of the file: SDL2_image's PNG reader went
-// on reading its stale buffer as more chunks, for ever. Both loaders refuse it at once.
+// PNG files that make the decoder read past their end: SDL2_image's PNG reader went on
+// reading its stale buffer as more chunks, for ever (164 bytes), or skipped a chunk
+// declared 1.6 GB long through 1.6 GB of reads (192 bytes). Both loaders refuse them as
+// cut short.
 TEST(Pictures, PngReadPastItsEndIsRefused) {
-    const std::string path = std::string(VQ_SOURCE_DIR) + "/tests/fixtures/pictures/png-chunks-past-end.png";
-    for (const bool png : {true, false}) {
-        LoadReport report;
-        ASSERT_TRUE(LoadInChild(path, png, report)) << "the load crashed or hung";
-        if (png) {
-            EXPECT_TRUE(report.empty && !report.threw) << report.message;
-        } else {
-            EXPECT_TRUE(report.threw) << report.message;
-            EXPECT_NE(std::string(report.message).find("(it is cut short)"), std::string::npos) << report.message;
+    const std::string fixtures = std::string(VQ_SOURCE_DIR) + "/tests/fixtures/pictures/";
+    for (const bool png : {true, false})
+        for (const char* name : {"png-chunks-past-end.png", "png-chunk-past-end.png"}) {
+            const std::string path = fixtures + name;
+            LoadReport report;
+            ASSERT_TRUE(LoadInChild(path, png, report)) << name << ": the load crashed or hung";
+            if (png) {
+                EXPECT_TRUE(report.empty && !report.threw) << name << ": " << report.message;
+            } else {
+                EXPECT_TRUE(report.threw) << name << ": " << report.message;
+                EXPECT_NE(std::string(report.message).find("(it is cut short)"), std::string::npos) << report.message;
+            }
         }
-    }
 }

@@ -48,8 +48,9 @@ constexpr int InvalidPicture = 481;
 // header check read. SDL2_image's PNG reader does not look at how much a read gave and
 // goes on with what its buffer held before, which can loop for ever on a file cut short;
 // for it, reads past the end give zeros (no chunk header and no compressed data goes on
-// far on zeros) and are noted, and the picture is then refused as cut short. The other
-// decoders see the end as it is.
+// far on zeros; PngChunksFit has made sure no chunk's data runs past the end) and are
+// noted, and the picture is then refused as cut short. The other decoders see the end as
+// it is.
 struct BytesStream {
     PictureBytes& bytes;
     bool padWithZeros;
@@ -120,6 +121,25 @@ SDL_Surface* DecodeAs(SDL_RWops* rw, PictureFormat format) {
     return nullptr;
 }
 
+// Whether every chunk of a PNG file, up to IEND or the end of the file, lies wholly
+// inside the file. libpng reads (or skips) a chunk's whole declared length, up to 2 GiB,
+// whatever the file holds, so a chunk running past the end is refused before decoding.
+bool PngChunksFit(PictureBytes& bytes) {
+    uint64_t at = 8;  // past the signature
+    for (;;) {
+        uint8_t head[8];
+        const size_t got = bytes.ReadAt(at, head, sizeof head);
+        if (got == 0) return true;  // the file ends between chunks
+        if (got < sizeof head) return false;
+        const uint64_t length = (uint64_t{head[0]} << 24) | (head[1] << 16) | (head[2] << 8) | head[3];
+        const uint64_t end = at + 12 + length;  // length, type, data, CRC
+        uint8_t last = 0;
+        if (bytes.ReadAt(end - 1, &last, 1) != 1) return false;
+        if (std::memcmp(head + 4, "IEND", 4) == 0) return true;
+        at = end;
+    }
+}
+
 struct Decoded {
     Surface picture;
     std::string failure;  // why there is no picture
@@ -137,6 +157,7 @@ Decoded DecodeChecked(PictureBytes& bytes, bool pngOnly) {
         Surface picture = DecodeGif(bytes, failure);
         return {std::move(picture), failure};
     }
+    if (header.format == PictureFormat::Png && !PngChunksFit(bytes)) return {{}, "it is cut short"};
     BytesStream stream{bytes, header.format == PictureFormat::Png};
     const SdlRw rw = OpenStream(stream);
     if (!rw) return {{}, SDL_GetError()};
