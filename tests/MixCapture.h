@@ -32,6 +32,10 @@ struct MixCapture {
     std::vector<int16_t> Stop() {
         std::lock_guard lock(mutex);
         on = false;
+        return FirstSoundToLast(samples);
+    }
+    // 16-bit stereo samples from the first sound to the last.
+    static std::vector<int16_t> FirstSoundToLast(const std::vector<int16_t>& samples) {
         size_t first = 0, last = samples.size();
         while (first < last && samples[first] == 0) ++first;
         while (last > first && samples[last - 1] == 0) --last;

@@ -171,12 +171,7 @@ TEST(SdlSound, StreamedMp3SoundsAsTheWholeDecodedFile) {
         std::vector<int16_t> expected(whole->alen / 2, 0);
         SDL_MixAudioFormat(reinterpret_cast<Uint8*>(expected.data()), whole->abuf, AUDIO_S16SYS, whole->alen,
                            MIX_MAX_VOLUME * volume / 100);
-        size_t first = 0, last = expected.size();
-        while (first < last && expected[first] == 0) ++first;
-        while (last > first && expected[last - 1] == 0) --last;
-        first -= first % 2;
-        expected = {expected.begin() + static_cast<std::ptrdiff_t>(first),
-                    expected.begin() + static_cast<std::ptrdiff_t>(last)};
+        expected = MixCapture::FirstSoundToLast(expected);
 
         capture.Start();
         ASSERT_TRUE(sound.Mp3Open(mp3));
