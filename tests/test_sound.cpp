@@ -122,7 +122,12 @@ TEST(SdlSound, PreparedMusicStartsByItselfAtItsTick) {
     bool inTime = TickDiff(start, SDL_GetTicks()) > 20;
     sound.PlayMidi(midi);
     ExpectStartedAt(sound.MusicStartTick(), start, inTime);
-    EXPECT_TRUE(sound.MusicPlaying());
+    // Once its tick has come the disk driver renders the short tune as fast as it can, so
+    // it may already have ended when this thread runs again; before its tick it is waiting.
+    const bool playing = sound.MusicPlaying();
+    if (TickDiff(start, SDL_GetTicks()) > 0) {
+        EXPECT_TRUE(playing);
+    }
     sound.PlayMidi("");
     EXPECT_FALSE(sound.MusicPlaying());
 
@@ -247,6 +252,16 @@ TEST(SdlSound, LongMusicCostsNoLastingMemory) {
             << "held " << playing - base << " MiB while playing (replaced: " << replaced << ")";
         sound.PlayMidi("");
     }
+
+    // A file past the bound is not played at all, so it holds none of its events.
+    const std::string huge = folder.Data() + "huge.mid";
+    long_music::WriteDenseMidi(huge, MaxMidiBytes);
+    ASSERT_GT(std::filesystem::file_size(huge), MaxMidiBytes);
+    const long base = ResidentMiB();
+    sound.PlayMidi(huge);
+    SDL_Delay(100);
+    EXPECT_FALSE(sound.MusicPlaying());
+    EXPECT_LT(ResidentMiB() - base, 32);
 }
 
 // Files named .mp3 that hold no MP3 are refused with the decoding error, quickly and
