@@ -12,10 +12,10 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
+#include <optional>
 
 #include "platform/Files.h"
 #include "platform/Platform.h"
@@ -470,9 +470,16 @@ bool SdlSound::LoadSoundFonts() {
 // other setting at fluidsynth's default, the soundfonts in the same order, the gain of
 // full volume), playing the file once.
 std::unique_ptr<SdlSound::Piece> SdlSound::LoadMidi(const std::string& path) {
-    if (!IsRegularFile(path)) return nullptr;
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The synthesizer's player keeps every event of the file in memory while it plays
+    // (about 18 bytes for each byte of a dense file), so a file larger than any real song's
+    // is not played rather than taking gigabytes.
+    const std::optional<FileHead> file = ReadFileHead(path, MaxMidiBytes);
+    if (!file) return nullptr;
+    if (file->cut) {
+        std::fprintf(stderr, "%s: not played: a MIDI file of more than %zu MiB\n", path.c_str(), MaxMidiBytes >> 20);
+        return nullptr;
+    }
+    const std::string& data = file->bytes;
     if (data.size() < 4 || std::memcmp(data.data(), "MThd", 4) != 0) return nullptr;
     if (!LoadSoundFonts()) return nullptr;
 

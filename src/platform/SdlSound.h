@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -25,6 +26,10 @@
 
 struct Mix_Chunk;
 struct SDL_AudioCVT;
+
+// The largest MIDI file played. A dense file of this size holds about 600 MiB of events
+// while it plays; a song's MIDI is a few tens of KiB.
+inline constexpr size_t MaxMidiBytes = size_t{32} << 20;
 
 // SDL's tick count and its performance counter read the same monotonic clock: the counter
 // value at which one tick began places any moment within its tick.
