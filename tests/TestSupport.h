@@ -1,7 +1,9 @@
 // Shared test fixtures: a temporary application folder with data/ and wav/.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +39,35 @@ inline long ProcessStatusKiB(const std::string& field, const std::string& proces
     for (std::string line; std::getline(status, line);)
         if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + field.size());
     return -1;
+}
+
+// Runs `body(report)` in a forked child whose address space is held to what it has plus
+// `headroomKiB` (left unlimited under the address sanitizer, which reserves address space
+// of its own), and copies back the report it filled in. False when the child died before
+// reporting: a crash, or a loop past 30 s. `Report` must be plain data.
+template <class Report, class Body>
+bool RunInChild(Report& report, long headroomKiB, Body body) {
+    int ends[2];
+    if (pipe(ends) != 0) return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        alarm(30);
+#if !defined(__SANITIZE_ADDRESS__)
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(ProcessStatusKiB("VmSize:") + headroomKiB) * 1024;
+        setrlimit(RLIMIT_AS, &limit);
+#endif
+        Report out{};
+        body(out);
+        (void)!write(ends[1], &out, sizeof out);
+        _exit(0);
+    }
+    close(ends[1]);
+    const bool reported = read(ends[0], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
+    close(ends[0]);
+    waitpid(child, nullptr, 0);
+    return reported;
 }
 
 // What a command printed and its exit status (-1 when it did not exit normally).

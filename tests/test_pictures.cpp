@@ -1,9 +1,6 @@
 // The picture loaders read a file's declared size first and refuse what is too large or
 // of a format whose size they cannot read, before any decoder sets up the picture.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <random>
@@ -26,21 +23,11 @@ struct LoadReport {
 // Loads in a child process whose address space is held to what it has plus `headroomKiB`
 // (512 MiB unless told), so a loader that trusts a huge header fails this test instead of
 // taking the machine down. The child's peak resident memory is reset just before the load.
-// Any exception but the general loader's own error is reported as unexpected.
+// Any exception but the general loader's own error is reported as unexpected; a loader
+// that loops for ever fails the test as a crash.
 bool LoadInChild(const std::string& path, bool png, LoadReport& report, long headroomKiB = 512 * 1024) {
-    int ends[2];
-    if (pipe(ends) != 0) return false;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(ends[0]);
-        alarm(30);  // a loader that loops for ever fails the test as a crash
-#if !defined(__SANITIZE_ADDRESS__)
-        rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(ProcessStatusKiB("VmSize:") + headroomKiB) * 1024;
-        setrlimit(RLIMIT_AS, &limit);
-#endif
+    return RunInChild(report, headroomKiB, [&](LoadReport& out) {
         std::ofstream("/proc/self/clear_refs") << "5";
-        LoadReport out;
         const long before = ProcessStatusKiB("VmHWM:");
         try {
             out.empty = (png ? LoadPng(path) : LoadPicture(path)).Empty();
@@ -53,14 +40,7 @@ bool LoadInChild(const std::string& path, bool png, LoadReport& report, long hea
             std::snprintf(out.message, sizeof out.message, "unexpected exception");
         }
         out.peakAddedKiB = ProcessStatusKiB("VmHWM:") - before;
-        (void)!write(ends[1], &out, sizeof out);
-        _exit(0);
-    }
-    close(ends[1]);
-    const bool reported = read(ends[0], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
-    close(ends[0]);
-    waitpid(child, nullptr, 0);
-    return reported;
+    });
 }
 
 PictureHeader HeaderOf(const std::string& bytes) {

@@ -1,9 +1,6 @@
 // The song set-up: ready screen, pictures named by the chart, music, and the hand-over to
 // the play loop.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 
@@ -319,15 +316,7 @@ TEST(SongSetup, OutOfMemoryForAPictureShowsTheErrorAndTheSongPlays) {
     bench.Header().ObjectImage = "big.bmp";
     bench.folder.WriteData("big.gif", crafted::Gif(4096, 4096, 4));
     bench.folder.WriteData("big.bmp", crafted::Bmp(4096, 4096));
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(ends[0]);
-        rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(ProcessStatusKiB("VmSize:") + 24 * 1024) * 1024;
-        setrlimit(RLIMIT_AS, &limit);
-        Report out;
+    const bool reported = RunInChild(report, 24 * 1024, [&](Report& out) {
         try {
             out.started = bench.Run();
             out.played = !bench.platform.frames.empty();
@@ -340,13 +329,7 @@ TEST(SongSetup, OutOfMemoryForAPictureShowsTheErrorAndTheSongPlays) {
         } catch (const std::exception& error) {
             std::snprintf(out.exception, sizeof out.exception, "%s", error.what());
         }
-        (void)!write(ends[1], &out, sizeof out);
-        _exit(0);
-    }
-    close(ends[1]);
-    const bool reported = read(ends[0], &report, sizeof report) == static_cast<ssize_t>(sizeof report);
-    close(ends[0]);
-    waitpid(child, nullptr, 0);
+    });
     ASSERT_TRUE(reported) << "the set-up crashed";
     EXPECT_STREQ(report.exception, "");
     EXPECT_TRUE(report.started && report.played);
