@@ -134,12 +134,12 @@ TEST(WrittenFiles, ALinkedSaveFileIsNeitherReadNorReplaced) {
     EXPECT_EQ(state.catalogue.SongTable[2].Unlocked, 0) << "the linked records were not read";
     ASSERT_EQ(p.Messages().size(), 2u);
     EXPECT_EQ(p.Messages()[0].text, "The save file " + game.Data() + SaveFileName +
-                                        " is a symbolic link, and the game neither reads nor writes through "
+                                        " is a symbolic link,\rand the game neither reads nor writes through "
                                         "links.\rThis session starts from the default records, and they cannot "
                                         "be saved.");
     EXPECT_LT(p.Messages()[0].tick, 1100u) << "told at start-up";
     EXPECT_EQ(p.Messages()[1].text, "The records could not be saved to " + game.Data() + SaveFileName +
-                                        ": it is a symbolic link, and the game does not write through links.\r"
+                                        ":\rit is a symbolic link, and the game does not write through links.\r"
                                         "The link and the file it points to were left as they were.");
     EXPECT_EQ(ReadFile(outside.Data() + SaveFileName), before);
 }

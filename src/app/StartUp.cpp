@@ -17,7 +17,7 @@ int SaveRecords(Game& game) {
     const std::string where = folder.empty() ? "the player's folder (HOME is not set)" : folder + SaveFileName;
     if (ready && SaveFileIsLink(folder))
         game.io.platform.ShowMessage("The records could not be saved to " + where +
-                                         ": it is a symbolic link, and the game does not write through links."
+                                         ":\rit is a symbolic link, and the game does not write through links."
                                          "\rThe link and the file it points to were left as they were.",
                                      MessageIcon::Warning, "");
     else
@@ -51,7 +51,7 @@ void StartUp(Game& game) {
     if (!records.empty() && SaveFileIsLink(records))
         game.io.platform.ShowMessage(
             "The save file " + records + SaveFileName +
-                " is a symbolic link, and the game neither reads nor writes through links.\rThis session starts from "
+                " is a symbolic link,\rand the game neither reads nor writes through links.\rThis session starts from "
                 "the default records" +
                 (records == game.io.SavePath ? ", and they cannot be saved." : "."),
             MessageIcon::Warning, "");
