@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -52,4 +54,13 @@ struct Game {
 
     // Draws the random letters of locked songs in the save file; seeded from the clock.
     std::mt19937 random;
+
+    // The records are written once at the end: by EXIT, the close box, or a stop signal
+    // that the game could not answer in time (then on another thread). The exit code of
+    // that writing, taken under the lock.
+    std::mutex SaveLock;
+    std::optional<int> SaveOutcome;
+    // A damaged save file that could not be kept aside under another name: this session's
+    // records are not saved over it.
+    bool SaveFileUntouchable = false;
 };

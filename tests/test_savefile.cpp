@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -163,33 +164,44 @@ TEST(SaveFile, OnlyACapitalYUnlocks) {
     EXPECT_EQ(c.SongTable[9].Unlocked, 0);
 }
 
-TEST(SaveFile, DamageRestoresTheDefaults) {
+TEST(SaveFile, EachDamagedLineGivesItsRecordTheDefault) {
     std::mt19937 random(9);
     const Catalogue played = Played();
+    const Catalogue defaults = Defaults();
     const std::vector<std::string> good = Lines(SaveText(played, random));
-    auto replaced = [&](int index, const std::string& plain, uint8_t key) {
+    auto replaced = [&](int index, const std::string& stored) {
         std::vector<std::string> lines = good;
-        lines[index] = EncodeLine(plain, key);
+        lines[index] = stored;
         return JoinLines(lines);
     };
     struct Case {
         const char* what;
         std::string content;
-        int songsRead;                  // records read whole before the damage, in file order
-        int32_t damagedRecordBest = 0;  // a score read from the damaged record before its grade
-    } cases[] = {
-        {"cut after 44 lines", JoinLines({good.begin(), good.begin() + 44}), 39},
-        {"empty file", "", 0},
-        {"score not a number", replaced(2, "  1x000ABCMAN", RankingLineKey(2)), 0},
-        {"empty score", replaced(7, "", SongLineKey(2)), 2},
-        {"grade above 11", replaced(44, "    100CY", SongLineKey(39)), 39, 100},
-        {"not hexadecimal",
-         [&] {
-             std::vector<std::string> lines = good;
-             lines[10] = "ZZ";
-             return JoinLines(lines);
-         }(),
-         5},
+        int damagedLines;
+        std::vector<int> defaultSongs;  // songs 0..15 that read as their defaults
+        std::vector<int> keptSongs;     // songs 16..39 that keep what they held
+        // The hall of fame by where each place comes from: the file's place k, or -1 - k
+        // for the default place k.
+        std::array<int, RankingPlaces> ranking = {0, 1, 2, 3, 4};
+    };
+    std::vector<int> allSongs(CatalogueSongs), allExtraSongs;
+    for (int i = 0; i < CatalogueSongs; ++i) allSongs[i] = i;
+    for (int i = CatalogueSongs; i < SongSlots; ++i) allExtraSongs.push_back(i);
+    std::vector<int> songsFrom15 = {15};
+    const Case cases[] = {
+        {"cut after 44 lines", JoinLines({good.begin(), good.begin() + 44}), 1, {}, {39}},
+        {"empty file", "", 45, allSongs, allExtraSongs, {-1, -2, -3, -4, -5}},
+        {"score not a number",
+         replaced(2, EncodeLine("  1x000ABCMAN", RankingLineKey(2))),
+         1,
+         {},
+         {},
+         {0, 1, 3, 4, -3}},
+        {"empty score", replaced(7, ""), 1, {2}, {}},
+        {"grade above 11", replaced(44, EncodeLine("    100CY", SongLineKey(39))), 1, {}, {39}},
+        {"not hexadecimal", replaced(10, "ZZ"), 1, {5}, {}},
+        {"cut in the middle of a line", JoinLines({good.begin(), good.begin() + 20}) + good[20].substr(0, 12), 25,
+         songsFrom15, allExtraSongs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,14 +210,16 @@ TEST(SaveFile, DamageRestoresTheDefaults) {
         SongInfo marker;
         marker.Best = -7;
         for (int i = CatalogueSongs; i < SongSlots; ++i) read.SongTable[i] = marker;
-        const Catalogue before = read;
-        LoadSaveText(read, c.content);
-        Catalogue expected = Defaults();
-        for (int i = CatalogueSongs; i < SongSlots; ++i)
-            expected.SongTable[i] = i < c.songsRead ? played.SongTable[i] : before.SongTable[i];
-        if (c.damagedRecordBest) expected.SongTable[c.songsRead].Best = c.damagedRecordBest;
+        EXPECT_EQ(LoadSaveText(read, c.content), c.damagedLines);
+
+        Catalogue expected = played;
+        for (int i : c.defaultSongs) expected.SongTable[i] = defaults.SongTable[i];
+        for (int i : c.keptSongs) expected.SongTable[i] = marker;
+        for (int k = 0; k < RankingPlaces; ++k)
+            expected.Ranking[k] =
+                c.ranking[k] >= 0 ? played.Ranking[c.ranking[k]] : defaults.Ranking[-1 - c.ranking[k]];
         ExpectSameRecords(read, expected);
-        EXPECT_EQ(read.SongTable[0].Title, expected.SongTable[0].Title);
+        EXPECT_EQ(read.SongTable[0].Title, defaults.SongTable[0].Title);
     }
 }
 

@@ -1,21 +1,58 @@
 #include "app/StartUp.h"
 
+#include <ctime>
+#include <functional>
+
 #include "Game.h"
+#include "platform/Files.h"
 #include "records/SaveFile.h"
 
 namespace {
 
+// A damaged save file is kept aside by a second link to it where the file system has
+// them; elsewhere it is copied, when it is no larger than this (a valid one holds about a
+// kilobyte). A larger one is left in place, untouched.
+constexpr size_t KeptCopyLimit = 1 << 20;
+
+// What became of the records' writing. Writing can fail (the folder is read-only, the save
+// file is a symbolic link, ...); the old save file is then still intact.
+enum class SaveResult { Saved, Failed, Untouchable };
+
 // Writes the records, making the player's records folder on the first save (the data
-// folder is the game's own and is never made here). When that fails the old save file is
-// still intact (the writer replaces it atomically), and the player is told where the
-// records could not go, and why when the save file is a symbolic link (never written
-// through). Returns the program's exit code.
-int SaveRecords(Game& game) {
+// folder is the game's own and is never made here).
+SaveResult WriteRecords(Game& game) {
+    if (game.SaveFileUntouchable) return SaveResult::Untouchable;
     const std::string& folder = game.io.SavePath;
     const bool ready = !folder.empty() && (folder == game.DataPath || MakeFolders(folder));
-    if (ready && WriteSaveData(game.catalogue, folder, game.random)) return 0;
+    return ready && WriteSaveData(game.catalogue, folder, game.random) ? SaveResult::Saved : SaveResult::Failed;
+}
+
+// Writes the records once, whoever asks first; returns the exit code and, for the caller
+// that did the writing, what became of it.
+int SaveRecordsOnce(Game& game, std::optional<SaveResult>& result) {
+    std::lock_guard<std::mutex> lock(game.SaveLock);
+    if (!game.SaveOutcome) {
+        result = WriteRecords(game);
+        game.SaveOutcome = *result == SaveResult::Saved ? 0 : 1;
+    }
+    return *game.SaveOutcome;
+}
+
+// Writes the records and, when that failed, tells the player where the records could not
+// go, and why when the save file is a symbolic link (never written through) or a damaged
+// file that could not be kept aside. Returns the program's exit code.
+int SaveRecords(Game& game) {
+    std::optional<SaveResult> result;
+    const int code = SaveRecordsOnce(game, result);
+    if (!result || *result == SaveResult::Saved) return code;
+    const std::string& folder = game.io.SavePath;
     const std::string where = folder.empty() ? "the player's folder (HOME is not set)" : folder + SaveFileName;
-    if (ready && SaveFileIsLink(folder))
+    if (*result == SaveResult::Untouchable)
+        game.io.platform.ShowMessage("The records were not saved to " + where +
+                                         ":\rthe damaged save file there could not be kept aside,"
+                                         "\rso it was left as it was.",
+                                     MessageIcon::Warning, "");
+    else if (!folder.empty() && SaveFileIsLink(folder))
         game.io.platform.ShowMessage("The records could not be saved to " + where +
                                          ":\rit is a symbolic link, and the game does not write through links."
                                          "\rThe link and the file it points to were left as they were.",
@@ -24,7 +61,7 @@ int SaveRecords(Game& game) {
         game.io.platform.ShowMessage(
             "The records could not be saved to " + where + ".\rThe previous save file, if any, was left as it was.",
             MessageIcon::Warning, "");
-    return 1;
+    return code;
 }
 
 // The folder whose save file start-up reads: the save folder, or, until a save file is
@@ -36,6 +73,59 @@ std::string SavedRecordsFolder(const Game& game) {
     return "";
 }
 
+// The ending of a kept damaged save file's name: ".damaged-" and the local date and time,
+// so that the player can tell when it was found.
+std::string DamagedTag() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char stamp[32] = "";
+    if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return std::string(".damaged-") + stamp;
+}
+
+// After a save file in `records` was found damaged: keeps it aside under another name
+// (when the records are saved to that folder, where the next save would replace it) and
+// tells the player, once, what was lost and where the damaged file is.
+void ReportDamagedSaveFile(Game& game, const std::string& records, int damagedLines) {
+    const std::string file = records + SaveFileName;
+    std::string text = "The records in " + file + " could not be read";
+    if (damagedLines < SaveFileLines)
+        text += " whole:\r" + std::to_string(damagedLines) + " of its " + std::to_string(SaveFileLines) +
+                (damagedLines == 1 ? " lines is" : " lines are") +
+                " damaged or missing.\rThe records that could be read are used, the defaults for the rest.";
+    else
+        text += ".\rThis session starts from the default records.";
+    if (records != game.io.SavePath) {
+        text += "\rThe damaged file is left as it is.";
+    } else if (const std::optional<std::string> kept = KeepCopyBeside(file, DamagedTag(), KeptCopyLimit)) {
+        text += "\rThe damaged file was kept as\r" + *kept + ".";
+    } else {
+        game.SaveFileUntouchable = true;
+        text +=
+            "\rThe damaged file could not be kept aside,\rso it is left as it is and the records will not be saved.";
+    }
+    game.io.platform.ShowMessage(text, MessageIcon::Warning, "");
+}
+
+// Reads the saved records over the defaults, and tells the player at once when they
+// cannot be used: a symbolic link is not read (and, in the save folder, not written); a
+// damaged file is read as far as it can be and kept aside.
+void ReadSavedRecords(Game& game) {
+    const std::string records = SavedRecordsFolder(game);
+    if (records.empty()) return;
+    if (SaveFileIsLink(records)) {
+        game.io.platform.ShowMessage(
+            "The save file " + records + SaveFileName +
+                " is a symbolic link,\rand the game neither reads nor writes through links.\rThis session starts from "
+                "the default records" +
+                (records == game.io.SavePath ? ", and they cannot be saved." : "."),
+            MessageIcon::Warning, "");
+        return;
+    }
+    const int damagedLines = LoadSaveData(game.catalogue, records);
+    if (damagedLines > 0) ReportDamagedSaveFile(game, records, damagedLines);
+}
+
 }  // namespace
 
 void StartUp(Game& game) {
@@ -44,17 +134,9 @@ void StartUp(Game& game) {
     game.io.platform.Mp3Init();
     InitSongTable(game.catalogue);
     InitRanking(game.catalogue);
-    const std::string records = SavedRecordsFolder(game);
-    if (!records.empty()) LoadSaveData(game.catalogue, records);
-    // The player hears at once, not only when leaving, that the records in a linked file
-    // are not used (and, in the save folder, that this session's cannot be kept).
-    if (!records.empty() && SaveFileIsLink(records))
-        game.io.platform.ShowMessage(
-            "The save file " + records + SaveFileName +
-                " is a symbolic link,\rand the game neither reads nor writes through links.\rThis session starts from "
-                "the default records" +
-                (records == game.io.SavePath ? ", and they cannot be saved." : "."),
-            MessageIcon::Warning, "");
+    // What a save cut short by the end of the process left behind.
+    if (!game.io.SavePath.empty()) RemoveStaleTemporaries(game.io.SavePath + SaveFileName);
+    ReadSavedRecords(game);
     game.io.onClose = [&game] { CloseWindow(game); };
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -23,9 +25,13 @@ bool WriteAll(int fd, std::string_view content) {
     return true;
 }
 
+// The characters of a temporary file's six-character suffix.
+constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t SuffixLength = 6;
+constexpr const char* TemporaryEnding = ".tmp";
+
 // Six letters or digits that no other writer is likely to pick at the same moment.
 std::string RandomSuffix() {
-    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     uint64_t bits = 0;
     if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
         // Without the kernel's randomness (very early at boot) the clock and the process
@@ -35,7 +41,8 @@ std::string RandomSuffix() {
         bits = static_cast<uint64_t>(now.tv_nsec) * 2654435761u ^ static_cast<uint64_t>(getpid()) << 32;
     }
     std::string suffix;
-    for (int k = 0; k < 6; ++k, bits /= sizeof Letters - 1) suffix += Letters[bits % (sizeof Letters - 1)];
+    for (size_t k = 0; k < SuffixLength; ++k, bits /= sizeof Letters - 1)
+        suffix += Letters[bits % (sizeof Letters - 1)];
     return suffix;
 }
 
@@ -44,11 +51,64 @@ std::string RandomSuffix() {
 // follows a link in its place, not even one pointing nowhere.
 int CreateTemporaryBeside(const std::string& path, mode_t mode, std::string& temporary) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = path + "." + RandomSuffix() + ".tmp";
+        temporary = path + "." + RandomSuffix() + TemporaryEnding;
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
+}
+
+// Whether `name` (a name inside the folder of `path`) is one CreateTemporaryBeside makes
+// for `path`, whose own name is `base`.
+bool IsTemporaryName(const std::string& name, const std::string& base) {
+    const size_t ending = std::char_traits<char>::length(TemporaryEnding);
+    if (name.size() != base.size() + 1 + SuffixLength + ending) return false;
+    if (name.compare(0, base.size(), base) != 0 || name[base.size()] != '.') return false;
+    if (name.compare(name.size() - ending, ending, TemporaryEnding) != 0) return false;
+    const std::string_view suffix = std::string_view(name).substr(base.size() + 1, SuffixLength);
+    return suffix.find_first_not_of(Letters) == std::string_view::npos;
+}
+
+// A second name for the file (or link) `from`: `to`, `to`-2, `to`-3, ...; never an existing
+// name. The new name, or nothing when link() fails for another reason than a taken name.
+std::optional<std::string> LinkUnderNewName(const std::string& from, const std::string& to) {
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const std::string name = attempt == 1 ? to : to + "-" + std::to_string(attempt);
+        if (::link(from.c_str(), name.c_str()) == 0) return name;
+        if (errno != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Copies the ordinary file `path` of at most `limit` bytes into a new temporary file
+// beside it; returns the temporary's name.
+std::optional<std::string> CopyToTemporary(const std::string& path, size_t limit) {
+    const int in = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return std::nullopt;
+    struct stat info {};
+    std::string content;
+    bool read = ::fstat(in, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uintmax_t>(info.st_size) <= limit;
+    if (read) {
+        content.resize(static_cast<size_t>(info.st_size));
+        size_t done = 0;
+        while (read && done < content.size()) {
+            const ssize_t n = ::read(in, content.data() + done, content.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            read = n > 0;
+            if (read) done += static_cast<size_t>(n);
+        }
+    }
+    ::close(in);
+    if (!read) return std::nullopt;
+    std::string temporary;
+    const int out = CreateTemporaryBeside(path, info.st_mode & 0644, temporary);
+    if (out < 0) return std::nullopt;
+    const bool written = WriteAll(out, content) && ::fsync(out) == 0;
+    if (::close(out) != 0 || !written) {
+        ::unlink(temporary.c_str());
+        return std::nullopt;
+    }
+    return temporary;
 }
 
 }  // namespace
@@ -107,4 +167,46 @@ ReplaceOutcome ReplaceFile(const std::string& path, std::string_view content, mo
         ::close(folderFd);
     }
     return ReplaceOutcome::Replaced;
+}
+
+std::optional<std::string> KeepCopyBeside(const std::string& path, const std::string& tag, size_t copyLimit) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (std::optional<std::string> kept = LinkUnderNewName(path, path + tag)) return kept;
+    // A file system without hard links (or one refusing them): a copy, made under a
+    // temporary name first, so that the kept name never holds half a copy.
+    const std::optional<std::string> temporary = CopyToTemporary(path, copyLimit);
+    if (!temporary) return std::nullopt;
+    if (std::optional<std::string> kept = LinkUnderNewName(*temporary, path + tag)) {
+        ::unlink(temporary->c_str());
+        return kept;
+    }
+    // No links at all here: a rename that refuses to replace an existing name.
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const std::string name = path + tag + (attempt == 1 ? "" : "-" + std::to_string(attempt));
+        if (::renameat2(AT_FDCWD, temporary->c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) return name;
+        if (errno != EEXIST) break;
+    }
+    ::unlink(temporary->c_str());
+    return std::nullopt;
+}
+
+int RemoveStaleTemporaries(const std::string& path) {
+    const std::filesystem::path target(path);
+    const std::string base = target.filename().string();
+    const std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return 0;
+    int removed = 0;
+    const int folderFd = ::dirfd(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (!IsTemporaryName(name, base)) continue;
+        // The entry itself, never what a link points to; and only an ordinary file.
+        struct stat info {};
+        if (::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::unlinkat(folderFd, name.c_str(), 0) == 0) ++removed;
+    }
+    ::closedir(listing);
+    return removed;
 }

@@ -45,3 +45,17 @@ enum class ReplaceOutcome { Replaced, TargetIsLink, Failed };
 // written through. No temporary file is left behind when it fails. `mode` is the new
 // file's permission bits before the umask.
 ReplaceOutcome ReplaceFile(const std::string& path, std::string_view content, mode_t mode);
+
+// Keeps the ordinary file `path` under a new name beside it: `path` followed by `tag`, or,
+// when that name is taken, by `tag` and "-2", "-3", ... A second link to the same file
+// where the file system allows it (instant, whatever the size), otherwise a copy of a file
+// of at most `copyLimit` bytes. Never writes over an existing file, nor through a link.
+// Returns the new name; nothing when `path` is not an ordinary file (a link, a FIFO) or no
+// name could be made (a full disk, a folder the player cannot write to).
+std::optional<std::string> KeepCopyBeside(const std::string& path, const std::string& tag, size_t copyLimit);
+
+// Removes what a process ended in the middle of ReplaceFile(path, ...) left behind: the
+// ordinary files named like its temporaries (`path`, ".", six letters or digits, ".tmp").
+// A link of such a name is removed neither itself nor through; other names are left alone.
+// Returns how many files were removed.
+int RemoveStaleTemporaries(const std::string& path);

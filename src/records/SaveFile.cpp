@@ -69,7 +69,8 @@ public:
     bool Next(std::string& line) {
         if (pos_ >= content_.size()) return false;
         size_t end = content_.find_first_of("\r\n", pos_);
-        if (end == std::string_view::npos) end = content_.size();
+        ended_ = end != std::string_view::npos;
+        if (!ended_) end = content_.size();
         line.assign(content_.substr(pos_, end - pos_));
         pos_ = end;
         if (pos_ < content_.size() && content_[pos_] == '\r') {
@@ -80,10 +81,13 @@ public:
         }
         return true;
     }
+    // Whether the line last read had a line end after it.
+    bool Ended() const { return ended_; }
 
 private:
     std::string_view content_;
     size_t pos_ = 0;
+    bool ended_ = false;
 };
 
 // The name right-aligned in three bytes: the last three bytes of three blanks followed by
@@ -110,7 +114,8 @@ std::string SongLine(const SongInfo& song, std::mt19937& random) {
     return ScoreField(song.Best) + UpperHexDigits[grade] + unlocked;
 }
 
-// The fields of one line are stored in their order until one is found damaged.
+// A hall-of-fame line: the score, the name and the played list. Nothing is stored unless
+// the score is a number.
 bool ReadRankingLine(const std::string& line, RankingEntry& entry) {
     const std::optional<int32_t> score = ParseScore(line.substr(0, ScoreWidth));
     if (!score) return false;
@@ -120,28 +125,22 @@ bool ReadRankingLine(const std::string& line, RankingEntry& entry) {
     return true;
 }
 
+// A song line: the best score, the grade digit and the unlock letter. Nothing is stored
+// unless the score is a number and the grade one of the labels.
 bool ReadSongLine(const std::string& line, SongInfo& song) {
     const std::optional<int32_t> best = ParseScore(line.substr(0, ScoreWidth));
-    if (!best) return false;
-    song.Best = *best;
     const int grade = line.size() > 7 ? std::max(HexDigitValue(line[7]), 0) : 0;
-    if (grade > HighestGrade) return false;  // no grade label: damage
+    if (!best || grade > HighestGrade) return false;  // no grade label: damage
+    song.Best = *best;
     song.BestRank = static_cast<int16_t>(grade);
     song.Unlocked = line.size() > 8 && line[8] == 'Y' ? 1 : 0;
     return true;
 }
 
-// Reads line after line into the tables, in the file's order, and stops at the first
-// missing or damaged line: what was read before it stays read.
-bool ReadSaveLines(Catalogue& catalogue, std::string_view content) {
-    LineReader lines(content);
-    std::string line;
-    for (int k = 0; k < RankingPlaces; ++k)
-        if (!lines.Next(line) || !ReadRankingLine(DecodeLine(line, RankingLineKey(k)), catalogue.Ranking[k]))
-            return false;
-    for (int i = 0; i < SongSlots; ++i)
-        if (!lines.Next(line) || !ReadSongLine(DecodeLine(line, SongLineKey(i)), catalogue.SongTable[i])) return false;
-    return true;
+// Higher scores first; places of equal scores keep their order.
+void SortRanking(Catalogue& catalogue) {
+    std::stable_sort(catalogue.Ranking.begin(), catalogue.Ranking.begin() + RankingPlaces,
+                     [](const RankingEntry& a, const RankingEntry& b) { return a.Score > b.Score; });
 }
 
 }  // namespace
@@ -196,13 +195,42 @@ bool SaveFileIsLink(const std::string& dataPath) {
     return IsSymbolicLink(dataPath + SaveFileName);
 }
 
-void LoadSaveText(Catalogue& catalogue, std::string_view content) {
-    if (ReadSaveLines(catalogue, content)) return;
-    InitSongTable(catalogue);
-    InitRanking(catalogue);
+int LoadSaveText(Catalogue& catalogue, std::string_view content) {
+    Catalogue defaults;
+    InitSongTable(defaults);
+    InitRanking(defaults);
+    LineReader lines(content);
+    std::string line;
+    // The next line, whole: a file cut short ends in the middle of a line, while a whole
+    // file's last line may do without its line end.
+    const auto nextWholeLine = [&](int number) {
+        return lines.Next(line) && (lines.Ended() || number == SaveFileLines);
+    };
+    int damaged = 0;
+    bool rankingDamaged = false;
+    for (int k = 0; k < RankingPlaces; ++k) {
+        if (nextWholeLine(k + 1) && ReadRankingLine(DecodeLine(line, RankingLineKey(k)), catalogue.Ranking[k]))
+            continue;
+        catalogue.Ranking[k] = defaults.Ranking[k];
+        rankingDamaged = true;
+        ++damaged;
+    }
+    // A default line put in a lost line's place goes down to where its score belongs.
+    if (rankingDamaged) SortRanking(catalogue);
+    for (int i = 0; i < SongSlots; ++i) {
+        SongInfo& song = catalogue.SongTable[i];
+        if (nextWholeLine(RankingPlaces + i + 1) && ReadSongLine(DecodeLine(line, SongLineKey(i)), song)) continue;
+        if (i < CatalogueSongs) {
+            song.Best = defaults.SongTable[i].Best;
+            song.BestRank = defaults.SongTable[i].BestRank;
+            song.Unlocked = defaults.SongTable[i].Unlocked;
+        }
+        ++damaged;
+    }
+    return damaged;
 }
 
-void LoadSaveData(Catalogue& catalogue, const std::string& dataPath) {
+int LoadSaveData(Catalogue& catalogue, const std::string& dataPath) {
     // A link is not followed: it could point at any file of the player's (see WriteSaveData).
     std::optional<FileHead> head = ReadFileHead(dataPath + SaveFileName, SaveFileReadLimit, LinkRule::Refuse);
     std::string_view content;  // a file that cannot be read reads as an empty, damaged one
@@ -211,7 +239,7 @@ void LoadSaveData(Catalogue& catalogue, const std::string& dataPath) {
         // In a file that goes on past the limit, the line the limit cuts is not a line.
         if (head->cut) content = content.substr(0, content.find_last_of("\r\n") + 1);
     }
-    LoadSaveText(catalogue, content);
+    return LoadSaveText(catalogue, content);
 }
 
 std::string SaveText(const Catalogue& catalogue, std::mt19937& random) {

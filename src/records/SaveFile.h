@@ -23,15 +23,22 @@ bool SaveFileExists(const std::string& path);
 // reads nor writes through such a link: it could point at any file of the player's (one
 // unpacked from an archive, say), and refusing keeps the link and that file as they are.
 bool SaveFileIsLink(const std::string& dataPath);
-// Reads the save file "savedata.dat" of the folder `dataPath` over the tables; on any
-// damage restores the defaults. Only the first few kilobytes are read (a valid file holds
-// about one): a longer file's lines beyond them count as missing. A save file that is a
-// symbolic link reads as a damaged one (the defaults).
-void LoadSaveData(Catalogue& catalogue, const std::string& dataPath);
-// The reader's work on the file's content: reads the lines into the tables in the file's
-// order; at the first missing or damaged line restores the defaults (InitSongTable, then
-// InitRanking), so that of what was read only songs 16..39 keep it.
-void LoadSaveText(Catalogue& catalogue, std::string_view content);
+// The number of lines in a save file: five of the hall of fame, then forty song records.
+inline constexpr int SaveFileLines = RankingPlaces + SongSlots;
+
+// Reads the save file "savedata.dat" of the folder `dataPath` over the tables and returns
+// how many of its lines were missing or damaged (0 for a whole file). Only the first few
+// kilobytes are read (a valid file holds about one): a longer file's lines beyond them
+// count as missing. A save file that is a symbolic link, or cannot be read, reads as an
+// empty one: every line missing.
+int LoadSaveData(Catalogue& catalogue, const std::string& dataPath);
+// The reader's work on the file's content. Each line is read into its own record, in the
+// file's order; a line that is missing, cut short by the file's end, or fails its checks
+// (a score that is not a number, a grade above "B") gives its record the
+// default instead: the built-in one for the hall of fame and songs 0..15, while songs
+// 16..39 keep what they hold. Default hall-of-fame lines put in the place of lost ones are
+// sorted in below the higher scores. Returns the number of such lines.
+int LoadSaveText(Catalogue& catalogue, std::string_view content);
 // The file's content for the tables as they are (a new random letter for each locked song).
 std::string SaveText(const Catalogue& catalogue, std::mt19937& random);
 // Writes the save file of the folder `dataPath` atomically (a new temporary file with a
