@@ -35,6 +35,11 @@ int RunProgram(Platform& platform, const GameFolders& folders) {
 }
 
 int RunProgram(Game& game) {
+    // The records are kept from outside only while this game lives.
+    struct KeeperCleared {
+        Platform& platform;
+        ~KeeperCleared() { platform.SetStopKeeper({}); }
+    } keeperCleared{game.io.platform};
     try {
         StartUp(game);
         RunMenuLoop(game);

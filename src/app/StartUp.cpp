@@ -83,10 +83,19 @@ std::string DamagedTag() {
     return std::string(".damaged-") + stamp;
 }
 
+// From the moment the records are read, a stop from outside that the game cannot answer
+// in time (see Platform::SetStopKeeper) still writes them, as the close box would.
+void KeepRecordsOnStop(Game& game) {
+    game.io.platform.SetStopKeeper([&game] {
+        std::optional<SaveResult> result;
+        return SaveRecordsOnce(game, result);
+    });
+}
+
 // After a save file in `records` was found damaged: keeps it aside under another name
-// (when the records are saved to that folder, where the next save would replace it) and
-// tells the player, once, what was lost and where the damaged file is.
-void ReportDamagedSaveFile(Game& game, const std::string& records, int damagedLines) {
+// (when the records are saved to that folder, where the next save would replace it), and
+// returns what to tell the player: what was lost and where the damaged file is.
+std::string KeepDamagedSaveFile(Game& game, const std::string& records, int damagedLines) {
     const std::string file = records + SaveFileName;
     std::string text = "The records in " + file + " could not be read";
     if (damagedLines < SaveFileLines)
@@ -104,26 +113,23 @@ void ReportDamagedSaveFile(Game& game, const std::string& records, int damagedLi
         text +=
             "\rThe damaged file could not be kept aside,\rso it is left as it is and the records will not be saved.";
     }
-    game.io.platform.ShowMessage(text, MessageIcon::Warning, "");
+    return text;
 }
 
-// Reads the saved records over the defaults, and tells the player at once when they
-// cannot be used: a symbolic link is not read (and, in the save folder, not written); a
-// damaged file is read as far as it can be and kept aside.
-void ReadSavedRecords(Game& game) {
+// Reads the saved records over the defaults. Returns what the player is to be told at
+// once when they cannot be used (empty when they can): a symbolic link is not read (and,
+// in the save folder, not written); a damaged file is read as far as it can be and kept
+// aside.
+std::string ReadSavedRecords(Game& game) {
     const std::string records = SavedRecordsFolder(game);
-    if (records.empty()) return;
-    if (SaveFileIsLink(records)) {
-        game.io.platform.ShowMessage(
-            "The save file " + records + SaveFileName +
-                " is a symbolic link,\rand the game neither reads nor writes through links.\rThis session starts from "
-                "the default records" +
-                (records == game.io.SavePath ? ", and they cannot be saved." : "."),
-            MessageIcon::Warning, "");
-        return;
-    }
+    if (records.empty()) return "";
+    if (SaveFileIsLink(records))
+        return "The save file " + records + SaveFileName +
+               " is a symbolic link,\rand the game neither reads nor writes through links.\rThis session starts from "
+               "the default records" +
+               (records == game.io.SavePath ? ", and they cannot be saved." : ".");
     const int damagedLines = LoadSaveData(game.catalogue, records);
-    if (damagedLines > 0) ReportDamagedSaveFile(game, records, damagedLines);
+    return damagedLines > 0 ? KeepDamagedSaveFile(game, records, damagedLines) : "";
 }
 
 }  // namespace
@@ -136,7 +142,9 @@ void StartUp(Game& game) {
     InitRanking(game.catalogue);
     // What a save cut short by the end of the process left behind.
     if (!game.io.SavePath.empty()) RemoveStaleTemporaries(game.io.SavePath + SaveFileName);
-    ReadSavedRecords(game);
+    const std::string trouble = ReadSavedRecords(game);
+    KeepRecordsOnStop(game);
+    if (!trouble.empty()) game.io.platform.ShowMessage(trouble, MessageIcon::Warning, "");
     game.io.onClose = [&game] { CloseWindow(game); };
 }
 

@@ -5,8 +5,11 @@
 #include "Game.h"
 #include "app/Program.h"
 #include "platform/SdlPlatform.h"
+#include "sdl/Watchdog.h"
 
 int main() {
+    // First, before any other thread: SIGTERM and SIGINT end the game at any moment.
+    watchdog::Start();
     const std::string appPath = ExecutableFolder();
     // A second copy ends at once and silently, touching no file.
     if (SdlPlatform::AnotherInstanceRunning(appPath)) return 0;

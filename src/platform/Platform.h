@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class Surface;
@@ -65,6 +66,12 @@ public:
     // first samples handed to the sound device), for the step clock to start with it.
     // Without music, or without a sound device, the current tick.
     virtual uint32_t MusicStartTick() { return TickCount(); }
+
+    // Keeps the records when the program is stopped from outside (SIGTERM, SIGINT) while
+    // the game cannot answer through its waiting loops: `keep` writes them, possibly from
+    // another thread, and returns the exit code. Set once the records are read; an empty
+    // function clears it. Without stop signals of its own, a platform ignores it.
+    virtual void SetStopKeeper(std::function<int()> keep) { (void)keep; }
 };
 
 // Difference of two tick counts, correct across a wrap of the 32-bit counter.

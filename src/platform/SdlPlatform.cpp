@@ -6,21 +6,29 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/KeyMap.h"
 #include "platform/MessageBox.h"
 #include "platform/SdlSound.h"
 #include "platform/Text.h"
+#include "sdl/Watchdog.h"
 
 namespace {
 
 constexpr int DrawSize = SdlPlatform::DrawSize;
 constexpr int EscapeIndex = GameKeyEscape;
 constexpr int DecideLane = 3;  // V
+// How long the display has to answer before the start gives up, and how often a refused
+// connection is tried, with growing pauses between the attempts.
+constexpr std::chrono::milliseconds DisplayAnswerLimit{10000};
+constexpr int DisplayAttempts = 4;
+constexpr std::chrono::milliseconds DisplayRetryPause{300};
 
 // "VQ_RENDERER=accelerated" draws through SDL's accelerated renderer (OpenGL where the
 // machine has it) instead of on the processor.
@@ -80,7 +88,46 @@ int ChooseScale() {
     return std::clamp(fit, 1, 4);
 }
 
+// The display the window goes to: DISPLAY, or WAYLAND_DISPLAY; empty without either.
+std::string DisplayName() {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = SDL_getenv(variable); value && *value) return value;
+    return "";
+}
+
+// Asks the game to close as its close box does; safe from any thread.
+void PushCloseEvent() {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
 }  // namespace
+
+// Connects to the display. A busy display server can refuse a connection now and take the
+// next one, so a failure is tried again a few times before the player is told SDL's
+// reason.
+void SdlPlatform::OpenDisplay(bool driverNamed, const std::string& display) {
+    for (int attempt = 1;; ++attempt) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return;
+        const std::string reason = SDL_GetError();
+        if (driverNamed) throw std::runtime_error("Cannot open the window: " + reason);
+        if (display.empty())
+            throw NoDisplay(
+                "no display: set DISPLAY or WAYLAND_DISPLAY to the desktop the game should open its window on, or "
+                "name a video driver in SDL_VIDEODRIVER.");
+        if (attempt == DisplayAttempts)
+            throw NoDisplay("no window could be opened on the display " + display + " (" + reason + ").");
+        SDL_Delay(static_cast<uint32_t>(DisplayRetryPause.count()) * attempt);
+    }
+}
+
+void SdlPlatform::SetStopKeeper(std::function<int()> keep) {
+    if (keep)
+        watchdog::SetStopHandling(PushCloseEvent, std::move(keep));
+    else
+        watchdog::SetStopHandling({}, {});
+}
 
 bool SdlPlatform::AnotherInstanceRunning(const std::string& appPath) {
     // An abstract-namespace socket: the kernel drops the claim when the process ends,
@@ -116,13 +163,18 @@ SdlPlatform::SdlPlatform(const std::string& caption, std::string applicationTitl
     const char* named = SDL_getenv("SDL_VIDEODRIVER");
     const bool driverNamed = named && *named;
     if (!driverNamed) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        if (!driverNamed)
-            throw NoDisplay(
-                "no display: set DISPLAY or WAYLAND_DISPLAY to the desktop the game should open its window on, or "
-                "name a video driver in SDL_VIDEODRIVER.");
-        throw std::runtime_error(std::string("Cannot open the window: ") + SDL_GetError());
-    }
+    // SIGTERM and SIGINT are the game's own (see Watchdog.h): SDL's handlers would only
+    // turn them into a close event that nothing reads while the game waits elsewhere.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const std::string display = DisplayName();
+    // A display server that accepts the connection and never answers would hold the start
+    // for ever, inside SDL.
+    std::optional<watchdog::Deadline> answer;
+    answer.emplace(DisplayAnswerLimit,
+                   "vellquillonde: the display " + (display.empty() ? std::string("(the default one)") : display) +
+                       " did not answer within " + std::to_string(DisplayAnswerLimit.count() / 1000) +
+                       " seconds: no window could be opened.");
+    OpenDisplay(driverNamed, display);
     scale_ = ChooseScale();
     const int side = DrawSize * scale_;
     if (accelerated) {
@@ -152,10 +204,12 @@ SdlPlatform::SdlPlatform(const std::string& caption, std::string applicationTitl
     }
     SDL_ShowWindow(window_);
     ShowFrame(shown_);  // black until the first screen
+    answer.reset();
     sound_ = std::make_unique<SdlSound>();
 }
 
 SdlPlatform::~SdlPlatform() {
+    watchdog::SetStopHandling({}, {});
     sound_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -31,8 +32,9 @@ public:
     // Opens the window (320 x 320 drawn, shown at an integer scale that fits the display)
     // with this caption. Alt+Enter and F11 switch between the window and full screen,
     // where the picture is scaled by the largest whole number that fits, centred on black. Only X11 or Wayland
-    // is used, or the video driver named in SDL_VIDEODRIVER; throws NoDisplay when none of them can open, and
-    // std::runtime_error when no window can be opened. `applicationTitle` titles message boxes that have no
+    // is used, or the video driver named in SDL_VIDEODRIVER; throws NoDisplay when none of them can open (with
+    // SDL's reason), and std::runtime_error when no window can be opened. A display that does not answer
+    // within 10 seconds ends the process (see Watchdog.h). `applicationTitle` titles message boxes that have no
     // title of their own.
     SdlPlatform(const std::string& caption, std::string applicationTitle);
     ~SdlPlatform() override;
@@ -68,8 +70,10 @@ public:
     void Mp3Free() override;
     void PrepareMusic(const std::string& path, uint32_t startTick) override;
     uint32_t MusicStartTick() override;
+    void SetStopKeeper(std::function<int()> keep) override;
 
 private:
+    void OpenDisplay(bool driverNamed, const std::string& display);
     struct KeyState {
         bool down = false;
         bool pressedSinceQuery = false;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Without a desktop to open a window on, the game says so in one sentence and ends with
 # status 1 at once, instead of waiting unseen for keys; a start right after it is not
-# taken for a second copy. A DISPLAY that names no X server is no desktop either.
+# taken for a second copy. A DISPLAY that names no X server is tried a few times, and the
+# sentence names it with SDL's reason.
 source "$(dirname "$0")/lib.sh"
 copy_game
 # No X11 and no Wayland: an empty runtime folder holds no default Wayland socket either.
@@ -26,7 +27,12 @@ for start in first second stale-display; do
     sed 's/^/  /' "$WORK/$start.err"
     [ "$status" -eq 1 ] || fail "the $start start ended with status $status, not 1"
     [ "$took" -lt 5000 ] || fail "the $start start took $took ms to give up"
-    grep -qxF "$SENTENCE" "$WORK/$start.err" || fail "the $start start did not say why it could not run"
+    if [ "$start" = stale-display ]; then
+        grep -q "^vellquillonde: no window could be opened on the display :$n (.\+)\.$" "$WORK/$start.err" ||
+            fail "the $start start did not name the display and SDL's reason"
+    else
+        grep -qxF "$SENTENCE" "$WORK/$start.err" || fail "the $start start did not say why it could not run"
+    fi
 done
 [ ! -e "$WORK/game/data/savedata.dat" ] || fail "a save file was written without a window"
 echo "no display e2e: ok"

@@ -1,0 +1,40 @@
+// The process's guard against waiting for ever. SIGTERM and SIGINT end the game at any
+// moment: the game is asked to close as its close box does, and when it cannot answer in
+// time (it waits in a step that reads no events, such as a system message box), the
+// records are written from the watchdog's own thread before the process ends. A step that
+// must not last, such as opening the display, ends the process when it does. Signals
+// belong to the whole process, so there is one watchdog per process.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace watchdog {
+
+// How long the game has to answer a stop signal itself before the watchdog ends it.
+inline constexpr std::chrono::milliseconds StopGrace{2000};
+
+// Installs the handlers of SIGTERM and SIGINT and starts the watchdog's thread. Called
+// once, first thing in main(); later calls do nothing. Until a keeper is set, a stop
+// signal ends the process at once, as it would without handlers.
+void Start();
+
+// While a Deadline lives, the process ends with status 1, writing `sentence` and a line
+// end to standard error, if it lives longer than `limit`.
+class Deadline {
+public:
+    Deadline(std::chrono::milliseconds limit, std::string sentence);
+    ~Deadline();
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+};
+
+// What a stop signal does once the game has something to keep: `wake` (run on the
+// watchdog's thread, so thread-safe) asks the game to close as its close box does; if the
+// process still runs StopGrace later, or at a second signal, `keep` writes the records
+// from the watchdog's thread and returns the exit code, with which the process ends.
+// Empty functions restore the end at once. The call waits while `keep` runs.
+void SetStopHandling(std::function<void()> wake, std::function<int()> keep);
+
+}  // namespace watchdog
