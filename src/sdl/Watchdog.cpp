@@ -131,8 +131,13 @@ void Start() {
         action.sa_handler = OnStopSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        ::sigaction(SIGTERM, &action, nullptr);
-        ::sigaction(SIGINT, &action, nullptr);
+        for (const int signal : {SIGTERM, SIGINT}) {
+            // A signal ignored by whoever started the game (SIGINT for a shell's background
+            // job, nohup) stays ignored, as it would without handlers.
+            struct sigaction before {};
+            if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+            ::sigaction(signal, &action, nullptr);
+        }
     });
 }
 

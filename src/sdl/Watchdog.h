@@ -17,7 +17,8 @@ inline constexpr std::chrono::milliseconds StopGrace{2000};
 
 // Installs the handlers of SIGTERM and SIGINT and starts the watchdog's thread. Called
 // once, first thing in main(); later calls do nothing. Until a keeper is set, a stop
-// signal ends the process at once, as it would without handlers.
+// signal ends the process at once, as it would without handlers. A signal that the
+// process was started with ignored stays ignored.
 void Start();
 
 // While a Deadline lives, the process ends with status 1, writing `sentence` and a line

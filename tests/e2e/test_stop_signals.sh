@@ -19,6 +19,16 @@ start_x_with_fonts() {
     export DISPLAY=":$(head -1 "$WORK/display")"
 }
 
+# Starts the game as start_game does, with SIGINT as a terminal's foreground program has it:
+# a script's background job is started with SIGINT ignored, which the game respects.
+start_game_interruptible() {
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw" env --default-signal=INT \
+        "$WORK/game/vellquillonde" 2>"$WORK/game.err" &
+    GAME_PID=$!
+    WID=$(timeout 20 xdotool search --sync --name "Vell Quillonde" | head -1) || fail "no window appeared"
+    sleep 0.2
+}
+
 # Sends signal $1 to the game and waits for its end; sets STATUS and TOOK (ms).
 stop_game() {
     local began
@@ -46,7 +56,7 @@ start_x
 for signal in TERM INT; do
     echo "on the title screen:"
     rm -f "$WORK/game/data/savedata.dat"
-    start_game
+    start_game_interruptible
     sleep 0.5
     stop_game "$signal"
     [ "$STATUS" -eq 0 ] || fail "status $STATUS after $signal"
