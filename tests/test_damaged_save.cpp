@@ -10,8 +10,8 @@
 #include "Game.h"
 #include "TestSupport.h"
 #include "app/Program.h"
-#include "platform/Files.h"
-#include "platform/HeadlessPlatform.h"
+#include "files/Files.h"
+#include "headless/HeadlessPlatform.h"
 #include "records/SaveFile.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "Game.h"
-#include "platform/Files.h"
+#include "files/Files.h"
 #include "records/SaveFile.h"
 
 namespace {

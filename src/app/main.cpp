@@ -4,7 +4,7 @@
 
 #include "Game.h"
 #include "app/Program.h"
-#include "platform/SdlPlatform.h"
+#include "sdl/SdlPlatform.h"
 #include "sdl/Watchdog.h"
 
 int main() {
