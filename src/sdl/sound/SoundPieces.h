@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -64,14 +65,29 @@ struct SdlSound::Mp3File {
         if (fd >= 0) close(fd);
     }
 
+    // The decoder reads a byte at a time while it looks for a frame: it is served from a
+    // block read ahead, not with a system call for every byte.
+    std::vector<uint8_t> ahead;
+    off_t aheadStart = 0;
+
     static mpg123_ssize_t Read(void* self, void* out, size_t bytes) {
         auto& file = *static_cast<Mp3File*>(self);
         bytes = std::min(bytes, static_cast<size_t>(file.length - file.position));
-        ssize_t got;
-        do got = pread(file.fd, out, bytes, file.start + file.position);
-        while (got < 0 && errno == EINTR);
-        if (got > 0) file.position += got;
-        return got;
+        const auto aheadEnd = file.aheadStart + static_cast<off_t>(file.ahead.size());
+        if (file.position < file.aheadStart || file.position >= aheadEnd) {
+            file.ahead.resize(std::min<size_t>(size_t{65536}, static_cast<size_t>(file.length - file.position)));
+            ssize_t got;
+            do got = pread(file.fd, file.ahead.data(), file.ahead.size(), file.start + file.position);
+            while (got < 0 && errno == EINTR);
+            file.ahead.resize(got > 0 ? static_cast<size_t>(got) : 0);
+            file.aheadStart = file.position;
+            if (got < 0) return got;
+        }
+        const size_t offset = static_cast<size_t>(file.position - file.aheadStart);
+        bytes = std::min(bytes, file.ahead.size() - offset);
+        std::memcpy(out, file.ahead.data() + offset, bytes);
+        file.position += static_cast<off_t>(bytes);
+        return static_cast<mpg123_ssize_t>(bytes);
     }
     static off_t Seek(void* self, off_t offset, int whence) {
         auto& file = *static_cast<Mp3File*>(self);
