@@ -85,7 +85,7 @@ struct SdlSound::Mp3File {
         }
         const size_t offset = static_cast<size_t>(file.position - file.aheadStart);
         bytes = std::min(bytes, file.ahead.size() - offset);
-        std::memcpy(out, file.ahead.data() + offset, bytes);
+        if (bytes > 0) std::memcpy(out, file.ahead.data() + offset, bytes);
         file.position += static_cast<off_t>(bytes);
         return static_cast<mpg123_ssize_t>(bytes);
     }
