@@ -180,6 +180,24 @@ inline std::string JpegHeader(uint32_t width, uint32_t height) {
     return jpeg;
 }
 
+// A progressive JPEG header (SOI, SOF2 of width x height, three components) followed by
+// `scans` scans of the first component, each a scan header and one byte of data.
+inline std::string ProgressiveJpeg(uint32_t width, uint32_t height, int scans) {
+    std::string jpeg = "\xFF\xD8\xFF\xC2";
+    Be16(jpeg, 17);
+    jpeg += '\x08';
+    Be16(jpeg, height);
+    Be16(jpeg, width);
+    jpeg += std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10);
+    for (int i = 0; i < scans; ++i) {
+        jpeg += "\xFF\xDA";
+        Be16(jpeg, 8);
+        jpeg += std::string("\x01\x01\x00\x01\x3F\x00", 6);
+        jpeg += '\x00';
+    }
+    return jpeg + "\xFF\xD9";
+}
+
 // An ICO (type 1) or CUR (type 2) with one 32-bit entry of width x height; `pixels` are
 // the BGRA rows, bottom first, followed by the mask rows.
 inline std::string Icon(uint16_t type, int32_t width, int32_t height, const std::string& pixels = "") {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -107,6 +108,11 @@ TEST(Pictures, TheLimitsAreInclusiveAndUnreadableHeadersAreRefused) {
         {"cut", crafted::PngHeader(10, 10).substr(0, 20), "a damaged PNG file"},
         {"no image", std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14), "a damaged GIF file: it holds no image"},
         {"tiff", std::string("II*\0\x08\0\0\0", 8), "not a picture format the game reads"},
+        {"16 scans of the largest", crafted::ProgressiveJpeg(4096, 4096, 16), ""},
+        {"17 scans of the largest", crafted::ProgressiveJpeg(4096, 4096, 17),
+         "the JPEG file is cut into more than 16 scans, the most the game decodes in a picture of 4096 x 4096 pixels"},
+        {"1000 scans of a small one", crafted::ProgressiveJpeg(64, 64, 1000), ""},
+        {"1001 scans of a small one", crafted::ProgressiveJpeg(64, 64, 1001), "the JPEG file is cut into more than 1000"},
         {"text", "not a picture", "not a picture format the game reads"},
     };
     for (const auto& c : cases) {
@@ -145,6 +151,63 @@ TEST(Pictures, EveryReadFormatStillDecodes) {
     }
     EXPECT_EQ(LoadPng(folder.Data() + "small.png").At(3, 2), 0x00FF00u);
     EXPECT_TRUE(LoadPng(folder.Data() + "small.bmp").Empty());
+}
+
+// A progressive JPEG decodes; the same picture with its last scan repeated up to the most
+// scans allowed still decodes, and one scan more is refused before decoding. Every refusal
+// names the file and its reason on standard error, a PNG's too (which gets no box).
+TEST(Pictures, ScansAreBoundedAndRefusalsAreNamedOnStandardError) {
+    TempAppFolder folder;
+    std::ifstream in(std::string(VQ_SOURCE_DIR) + "/tests/fixtures/pictures/progressive.jpg", std::ios::binary);
+    const std::string progressive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t end = progressive.rfind("\xFF\xD9");
+    const size_t lastScan = progressive.rfind("\xFF\xDA");
+    ASSERT_TRUE(end != std::string::npos && lastScan != std::string::npos && lastScan < end);
+    int scans = 0;
+    for (size_t at = 0; (at = progressive.find("\xFF\xDA", at)) != std::string::npos; ++at) ++scans;
+    const auto withScans = [&](int total) {
+        std::string repeated = progressive.substr(0, end);
+        for (int i = scans; i < total; ++i) repeated += progressive.substr(lastScan, end - lastScan);
+        return repeated + progressive.substr(end);
+    };
+    folder.WriteData("progressive.jpg", progressive);
+    folder.WriteData("most.jpg", withScans(static_cast<int>(MaxJpegScans(48, 40))));
+    folder.WriteData("scans.jpg", withScans(static_cast<int>(MaxJpegScans(48, 40)) + 1));
+    folder.WriteData("huge.png", crafted::PngHeader(30000, 30000));
+    folder.WriteData("huge.bmp", crafted::Bmp(30000, 30000));
+    for (const char* name : {"progressive.jpg", "most.jpg"}) {
+        testing::internal::CaptureStderr();
+        const Surface picture = LoadPicture(folder.Data() + name);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << name;
+        EXPECT_EQ(picture.Width(), 48) << name;
+        EXPECT_EQ(picture.Height(), 40) << name;
+    }
+
+    const struct {
+        const char* name;
+        bool png;  // through LoadPng; else the general loader
+        const char* reason;
+    } refused[] = {
+        {"scans.jpg", false, "(the JPEG file is cut into more than 1000 scans"},
+        {"huge.png", true, "(the PNG header declares 30000 x 30000 pixels"},
+        {"huge.bmp", false, "(the BMP header declares 30000 x 30000 pixels"},
+    };
+    for (const auto& c : refused) {
+        const std::string path = folder.Data() + c.name;
+        testing::internal::CaptureStderr();
+        if (c.png) {
+            EXPECT_TRUE(LoadPng(path).Empty()) << c.name;
+        } else {
+            EXPECT_THROW(LoadPicture(path), PictureError) << c.name;
+        }
+        const std::string written = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(written.rfind("Invalid picture: " + path + " " + c.reason, 0), 0u) << written;
+        EXPECT_EQ(written.find('\n'), written.size() - 1) << written;
+    }
+    // A missing file is no refusal: the caller says what becomes of it.
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(LoadPng(folder.Data() + "missing.png").Empty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // GIF pictures are decoded by giflib: rows in order or interlaced, and a

@@ -30,18 +30,22 @@ bool HaveSoundFont() {
     return IsRegularFile("/usr/share/sounds/sf2/TimGM6mb.sf2");
 }
 
-// One second at 120 BPM: a piano with reverb, strings with chorus, and two drum hits.
-void WriteFixtureMidi(const std::string& path) {
-    const std::vector<uint8_t> track = {0x00, 0xC0, 0,    0x00, 0xC1, 48,   0x00, 0xB0, 91,   80,   0x00, 0xB1, 93,
-                                        60,   0x00, 0x90, 60,   100,  0x00, 0x99, 36,   110,  0x81, 0x70, 0x91, 64,
-                                        90,   0x81, 0x70, 0x80, 60,   0,    0x00, 0x99, 36,   100,  0x81, 0x70, 0x81,
-                                        64,   0,    0x00, 0x89, 36,   0,    0x00, 0xFF, 0x2F, 0x00};
+// A MIDI file of one track (480 ticks a beat) holding these events, then its end.
+void WriteMidi(const std::string& path, std::vector<uint8_t> track) {
+    track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
     std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
     const auto size = static_cast<uint32_t>(track.size());
     for (int shift = 24; shift >= 0; shift -= 8) file.push_back(static_cast<uint8_t>(size >> shift));
     file.insert(file.end(), track.begin(), track.end());
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+}
+
+// One second at 120 BPM: a piano with reverb, strings with chorus, and two drum hits.
+void WriteFixtureMidi(const std::string& path) {
+    WriteMidi(path, {0x00, 0xC0, 0,    0x00, 0xC1, 48,   0x00, 0xB0, 91,   80,   0x00, 0xB1, 93,   60,   0x00, 0x90,
+                     60,   100,  0x00, 0x99, 36,   110,  0x81, 0x70, 0x91, 64,   90,   0x81, 0x70, 0x80, 60,   0,
+                     0x00, 0x99, 36,   100,  0x81, 0x70, 0x81, 64,   0,    0x00, 0x89, 36,   0});
 }
 
 std::vector<int16_t> PlayWhole(SdlSound& sound, MixCapture& capture, const std::string& midi) {
@@ -207,6 +211,51 @@ long ResidentMiBFallenBelow(long mib) {
 
 }  // namespace
 
+// A dense file (32,768 notes, each on and off, all at its first instant: 256 KiB) plays
+// through, its events handed to the synthesizer a block at a time, without flooding
+// standard error; and the synthesizer's messages are written once for each piece, however
+// often the file makes it say them.
+TEST(SdlSound, DenseMidiPlaysThroughAndSynthMessagesComeOncePerPiece) {
+    if (!HaveSoundFont()) GTEST_SKIP() << "no soundfont";
+    UseDiskAudio();
+    TempAppFolder folder;
+    std::vector<uint8_t> dense;
+    for (int i = 0; i < 32768; ++i) {
+        const auto key = static_cast<uint8_t>(36 + i % 60);
+        dense.insert(dense.end(), {0x00, 0x90, key, 100, 0x00, 0x80, key, 0});
+    }
+    // A thousand times, a tick apart, an instrument the soundfont does not have.
+    std::vector<uint8_t> missing = {0x00, 0xB0, 0, 100};
+    for (int i = 0; i < 1000; ++i) missing.insert(missing.end(), {0x01, 0xC0, 5});
+    WriteMidi(folder.Data() + "dense.mid", dense);
+    WriteMidi(folder.Data() + "missing.mid", missing);
+    static MixCapture capture;
+    SdlSound sound;
+    ASSERT_TRUE(sound.Available());
+    Mix_SetPostMix(&MixCapture::PostMix, &capture);
+    const auto play = [&](const std::string& name) {
+        testing::internal::CaptureStderr();
+        capture.Start();
+        sound.PrepareMusic(folder.Data() + name, SDL_GetTicks());
+        sound.PlayMidi(folder.Data() + name);
+        for (int i = 0; i < 10000 && !sound.MusicPlaying(); ++i) SDL_Delay(1);  // ready once the soundfont is read
+        for (int i = 0; i < 60000 && sound.MusicPlaying(); ++i) SDL_Delay(1);
+        EXPECT_FALSE(sound.MusicPlaying()) << name;
+        return std::make_pair(capture.Stop(), testing::internal::GetCapturedStderr());
+    };
+
+    const auto [denseSound, denseMessages] = play("dense.mid");
+    EXPECT_GT(Peak(denseSound), 1000);
+    EXPECT_LT(denseMessages.size(), 1024u) << denseMessages.substr(0, 1024);
+    for (int round = 0; round < 2; ++round) {
+        const std::string messages = play("missing.mid").second;
+        const size_t first = messages.find("bank=100");
+        EXPECT_NE(first, std::string::npos) << "[" << messages << "]";
+        EXPECT_EQ(messages.find("bank=100", first + 1), std::string::npos) << messages.substr(0, 1024);
+    }
+    Mix_SetPostMix(nullptr, nullptr);
+}
+
 // Hostile lengths: an hour-long MP3 opens and plays without being decoded whole, and the
 // hundreds of megabytes of a 20 MB MIDI file's events are given back to the system when
 // the piece stops or the next one replaces it.
@@ -241,6 +290,8 @@ TEST(SdlSound, LongMusicCostsNoLastingMemory) {
         sound.PrepareMusic(midi, SDL_GetTicks());
         sound.PlayMidi(midi);
         sound.MusicStartTick();
+        // The song start does not wait for a file this long: it plays once it is ready.
+        while (!sound.MusicPlaying()) SDL_Delay(1);
         SDL_Delay(200);
         const long playing = ResidentMiB();
         EXPECT_GT(playing - base, 100) << "the file's events are held while it plays (replaced: " << replaced << ")";

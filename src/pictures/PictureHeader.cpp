@@ -104,6 +104,45 @@ PictureHeader ReadGif(PictureBytes& bytes) {
     return Sized(gif, Le16(image.data() + 4), Le16(image.data() + 6));
 }
 
+// The start-of-scan markers from `position` on, up to the end of the picture or one past
+// `most`. A scan's data runs up to the next marker that is not a stuffed zero or a restart
+// marker; every other marker's length is stepped over. Read a block at a time.
+int64_t CountJpegScans(PictureBytes& bytes, uint64_t position, int64_t most) {
+    std::array<uint8_t, 4096> block{};
+    int64_t scans = 0;
+    bool marker = false;  // the previous byte was 0xFF
+    while (scans <= most) {
+        const size_t got = bytes.ReadAt(position, block.data(), block.size());
+        if (got == 0) return scans;
+        size_t i = 0;
+        for (; i < got; ++i) {
+            if (!marker) {
+                const void* next = std::memchr(block.data() + i, 0xFF, got - i);
+                if (!next) {
+                    i = got - 1;
+                    continue;
+                }
+                i = static_cast<size_t>(static_cast<const uint8_t*>(next) - block.data());
+                marker = true;
+                continue;
+            }
+            const uint8_t c = block[i];
+            if (c == 0xFF) continue;
+            marker = false;
+            if (c == 0x00 || (c >= 0xD0 && c <= 0xD7) || c == 0x01) continue;
+            if (c == 0xD9) return scans;  // the end of the picture
+            if (c == 0xDA) ++scans;
+            // Steps over the marker's own bytes (for a scan, its header) to what follows.
+            std::array<uint8_t, 2> length{};
+            if (bytes.ReadAt(position + i + 1, length.data(), length.size()) != length.size()) return scans;
+            position += i + 1 + Be16(length.data());
+            break;
+        }
+        if (i == got) position += got;
+    }
+    return scans;
+}
+
 // JPEG: the markers are walked as the decoder walks them up to the first frame header
 // (SOFn), which holds the size. Bytes between markers are passed over, as the decoder
 // does; a marker it does not know ends the walk.
@@ -131,7 +170,9 @@ PictureHeader ReadJpeg(PictureBytes& bytes) {
         if (frame) {
             std::array<uint8_t, 5> sof{};
             if (!in.Read(sof.data(), sof.size())) return Damaged(jpeg, "its frame header is cut short");
-            return Sized(jpeg, Be16(sof.data() + 3), Be16(sof.data() + 1));
+            PictureHeader header = Sized(jpeg, Be16(sof.data() + 3), Be16(sof.data() + 1));
+            header.scans = CountJpegScans(bytes, in.Position() - 7 + size, MaxJpegScans(header.width, header.height));
+            return header;
         }
         if (!in.Skip(size - 2)) return Damaged(jpeg, "it ends inside a marker");
     }
@@ -211,6 +252,11 @@ PictureHeader ReadPictureHeader(PictureBytes& bytes) {
     return {};
 }
 
+int64_t MaxJpegScans(int64_t width, int64_t height) {
+    if (width <= 0 || height <= 0) return MaxJpegScansAtAll;
+    return std::clamp<int64_t>(MaxJpegScanPixels / (width * height), 1, MaxJpegScansAtAll);
+}
+
 std::string PictureRefusal(const PictureHeader& header) {
     if (header.format == PictureFormat::Unknown)
         return "not a picture format the game reads (PNG, BMP, GIF, JPEG, ICO or CUR)";
@@ -223,5 +269,8 @@ std::string PictureRefusal(const PictureHeader& header) {
         return "the " + format + " header declares " + size + "; the game takes at most " +
                std::to_string(MaxPictureSide) + " x " + std::to_string(MaxPictureSide) + " pixels and " +
                std::to_string(MaxPictureBytes >> 20) + " MiB";
+    if (header.format == PictureFormat::Jpeg && header.scans > MaxJpegScans(header.width, header.height))
+        return "the JPEG file is cut into more than " + std::to_string(MaxJpegScans(header.width, header.height)) +
+               " scans, the most the game decodes in a picture of " + size;
     return "";
 }

@@ -195,17 +195,28 @@ Decoded DecodeMemory(const void* data, size_t size, bool pngOnly) {
     return Decode(bytes, pngOnly);
 }
 
+std::string InvalidPictureText(const std::string& name, const std::string& failure) {
+    return "Invalid picture: " + name + " (" + failure + ")";
+}
+
 Surface PictureOrThrow(Decoded decoded, const std::string& name) {
-    if (!decoded.failure.empty())
-        throw PictureError(InvalidPicture, "Invalid picture: " + name + " (" + decoded.failure + ")");
+    if (!decoded.failure.empty()) throw PictureError(InvalidPicture, InvalidPictureText(name, decoded.failure));
     return std::move(decoded.picture);
+}
+
+// A picture file that is there but refused gets a line on standard error, whether or not
+// the player is shown a box about it (a PNG never is).
+void ReportRefusal(const std::string& path, const std::string& failure) {
+    std::fprintf(stderr, "%s\n", InvalidPictureText(path, failure).c_str());
 }
 
 }  // namespace
 
 Surface LoadPng(const std::string& path) {
     if (!IsRegularFile(path)) return {};
-    return DecodeFile(path, true).picture;
+    Decoded decoded = DecodeFile(path, true);
+    if (!decoded.failure.empty()) ReportRefusal(path, decoded.failure);
+    return std::move(decoded.picture);
 }
 
 Surface LoadPngFromMemory(const void* data, size_t size) {
@@ -214,7 +225,9 @@ Surface LoadPngFromMemory(const void* data, size_t size) {
 
 Surface LoadPicture(const std::string& path) {
     if (!IsRegularFile(path)) throw PictureError(FileNotFound, "File not found: " + path);
-    return PictureOrThrow(DecodeFile(path, false), path);
+    Decoded decoded = DecodeFile(path, false);
+    if (!decoded.failure.empty()) ReportRefusal(path, decoded.failure);
+    return PictureOrThrow(std::move(decoded), path);
 }
 
 Surface LoadPictureFromMemory(const void* data, size_t size) {

@@ -12,11 +12,12 @@
 #include "platform/Surface.h"
 
 // Both loaders read a picture's header before decoding it, and refuse a format they cannot
-// read the size of and a picture wider or taller than 4096 pixels or larger than 64 MiB
-// once decoded (see PictureHeader.h).
+// read the size of, a picture wider or taller than 4096 pixels or larger than 64 MiB
+// once decoded, and a JPEG cut into more scans than its size allows (see PictureHeader.h).
 
 // A PNG file, or an empty picture when anything fails (missing, unreadable, not a PNG,
-// too large). Never throws.
+// too large). Never throws. A file that is there but refused is named, with the reason,
+// on standard error (as LoadPicture's refusals are).
 Surface LoadPng(const std::string& path);
 // A PNG held in memory; an empty picture when it cannot be decoded.
 Surface LoadPngFromMemory(const void* data, size_t size);

@@ -9,8 +9,8 @@
 #     -m             afterwards, minimise each target's corpus back into
 #                    tests/fuzz/corpus/TARGET (libFuzzer's -merge=1 by edges alone, so the
 #                    committed seeds stay few; the finer corpus stays in build-fuzz/)
-#     TARGET         chart_file, save_data, field_reader, picture_header, pictures
-#                    (default: all)
+#     TARGET         chart_file, save_data, field_reader, picture_header, pictures,
+#                    midi_music, mp3_music (default: all)
 #
 # clang and the sanitizer runtimes are Debian's clang and libclang-rt-14-dev packages,
 # installed here through scripts/install-deps. The targets that write files work in
@@ -29,13 +29,13 @@ while getopts "t:n:m" option; do
     t) seconds="$OPTARG" ;;
     n) runs="$OPTARG" ;;
     m) merge=1 ;;
-    *) sed -n '2,19p' "$0"; exit 2 ;;
+    *) sed -n '2,20p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
 if [ -z "$seconds" ] && [ -z "$runs" ]; then seconds=60; fi
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(chart_file save_data field_reader picture_header pictures)
+[ ${#targets[@]} -gt 0 ] || targets=(chart_file save_data field_reader picture_header pictures midi_music mp3_music)
 
 "$root/scripts/install-deps" clang libclang-rt-14-dev
 cmake -S "$root" -B "$out" -DVQ_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -50,7 +50,11 @@ done
 scratch=/dev/shm
 [ -w "$scratch" ] || scratch="${TMPDIR:-/tmp}"
 
-declare -A max_len=([chart_file]=16384 [save_data]=16384 [field_reader]=4096 [picture_header]=8192 [pictures]=4096)
+declare -A max_len=([chart_file]=16384 [save_data]=16384 [field_reader]=4096 [picture_header]=8192 [pictures]=1048576
+    [midi_music]=65536 [mp3_music]=65536)
+# The targets whose code names every refused file or passes on the libraries' messages have
+# their standard error closed (libFuzzer keeps its own reports and the sanitizers').
+declare -A quiet=([pictures]=1 [midi_music]=1 [mp3_music]=1)
 summary=()
 for target in "${targets[@]}"; do
     corpus="$out/corpus/$target"
@@ -61,6 +65,7 @@ for target in "${targets[@]}"; do
     budget=()
     [ -n "$seconds" ] && budget+=(-max_total_time="$seconds")
     [ -n "$runs" ] && budget+=(-runs="$runs")
+    [ -n "${quiet[$target]:-}" ] && budget+=(-close_fd_mask=2)
     echo "== fuzz_$target ${budget[*]}"
     status=0
     # New inputs go to the working corpus; the committed seeds are only read.

@@ -25,7 +25,7 @@ bool SdlSound::LoadSoundFonts() {
     std::lock_guard lock(fontMutex_);
     if (fontsLoaded_) return fonts_ != nullptr;
     fontsLoaded_ = true;
-    FilterSynthWarnings();
+    FilterSynthMessages();
     auto fonts = std::make_unique<Fonts>();
     fonts->settings = new_fluid_settings();
     if (!fonts->settings) return false;
@@ -60,6 +60,7 @@ std::unique_ptr<SdlSound::Piece> SdlSound::LoadMidi(const std::string& path) {
     const std::string& data = file->bytes;
     if (data.size() < 4 || std::memcmp(data.data(), "MThd", 4) != 0) return nullptr;
     if (!LoadSoundFonts()) return nullptr;
+    NewPieceForSynthMessages();
 
     auto piece = std::make_unique<Piece>();
     piece->kind = Midi;
@@ -74,7 +75,11 @@ std::unique_ptr<SdlSound::Piece> SdlSound::LoadMidi(const std::string& path) {
     }
     fluid_synth_program_reset(piece->synth);
     piece->player = new_fluid_player(piece->synth);
-    if (!piece->player || fluid_player_add_mem(piece->player, data.data(), data.size()) != FLUID_OK) return nullptr;
+    piece->carrier = new_fluid_midi_event();
+    if (!piece->player || !piece->carrier ||
+        fluid_player_add_mem(piece->player, data.data(), data.size()) != FLUID_OK ||
+        fluid_player_set_playback_callback(piece->player, &Piece::TakeEvent, piece.get()) != FLUID_OK)
+        return nullptr;
     fluid_synth_set_gain(piece->synth, MidiGain);
     fluid_player_set_loop(piece->player, 1);
     fluid_player_play(piece->player);
@@ -83,8 +88,53 @@ std::unique_ptr<SdlSound::Piece> SdlSound::LoadMidi(const std::string& path) {
     // file is read away from the mixer's thread, neither stalling the sound nor making the
     // music start late.
     piece->head.resize(SynthBlockFrames * 2);
-    fluid_synth_write_s16(piece->synth, SynthBlockFrames, piece->head.data(), 0, 2, piece->head.data(), 1, 2);
+    piece->RenderSynth(piece->head.data(), SynthBlockFrames);
     return piece;
+}
+
+// An event from the player: to the synthesizer while the current block has room for it
+// and none is held before it; held for the next blocks otherwise. Only channel messages
+// are held (a system-exclusive message past a block's share is dropped: the player's
+// event does not outlive the call, and no file needs thousands of them at one instant).
+int SdlSound::Piece::TakeEvent(void* self, fluid_midi_event_t* event) {
+    Piece& piece = *static_cast<Piece*>(self);
+    if (piece.held.empty() && piece.blockShare > 0) {
+        --piece.blockShare;
+        return fluid_synth_handle_midi_event(piece.synth, event);
+    }
+    const int type = fluid_midi_event_get_type(event);
+    if (type < 0x80 || type > 0xEF) return FLUID_OK;
+    piece.held.push_back({static_cast<uint8_t>(type), static_cast<uint8_t>(fluid_midi_event_get_channel(event)),
+                          static_cast<uint8_t>(fluid_midi_event_get_velocity(event)),
+                          static_cast<uint16_t>(fluid_midi_event_get_key(event))});
+    return FLUID_OK;
+}
+
+// The player hands a block its events when the synthesizer starts rendering it; the
+// events held from before go first, so every event keeps its order.
+void SdlSound::Piece::RenderSynth(int16_t* out, int frames) {
+    while (frames > 0) {
+        if (synthPhase == 0) {
+            for (blockShare = MaxEventsPerBlock; blockShare > 0 && !held.empty(); --blockShare) {
+                const HeldEvent& event = held.front();
+                fluid_midi_event_set_type(carrier, event.type);
+                fluid_midi_event_set_channel(carrier, event.channel);
+                if (event.type == 0xE0) {
+                    fluid_midi_event_set_pitch(carrier, event.number);
+                } else {
+                    fluid_midi_event_set_key(carrier, event.number);
+                    fluid_midi_event_set_velocity(carrier, event.value);
+                }
+                fluid_synth_handle_midi_event(synth, carrier);
+                held.pop_front();
+            }
+        }
+        const int n = std::min(frames, SynthBlockFrames - synthPhase);
+        fluid_synth_write_s16(synth, n, out, 0, 2, out, 1, 2);
+        synthPhase = (synthPhase + n) % SynthBlockFrames;
+        out += 2 * n;
+        frames -= n;
+    }
 }
 
 // Writes the synthesizer's next `frames` frames, 16-bit stereo: the block rendered ahead first.
@@ -93,7 +143,7 @@ void SdlSound::Synthesize(Piece& piece, int16_t* out, int frames) {
     std::memcpy(out, piece.head.data() + piece.headUsed, ahead * sizeof(int16_t));
     piece.headUsed += ahead;
     const int rest = frames - static_cast<int>(ahead / 2);
-    if (rest > 0) fluid_synth_write_s16(piece.synth, rest, out + ahead, 0, 2, out + ahead, 1, 2);
+    if (rest > 0) piece.RenderSynth(out + ahead, rest);
 }
 
 // Writes `frames` frames of the synthesizer's 16-bit stereo output to the device buffer.

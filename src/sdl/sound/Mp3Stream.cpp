@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "files/Files.h"
@@ -11,6 +12,11 @@
 // and its output converted to the device's format a fragment at a time as it plays.
 
 namespace {
+
+// The most zero padding after an ID3v2 tag that is passed over (a tag's padding is a few
+// KiB). Zeros beyond it are handed to the decoder, which finds no frame in them and gives
+// up soon, so that a file of gigabytes of zeros is refused at once.
+constexpr off_t MaxTagPadding = off_t{1} << 20;
 
 // An MP3 as SDL2_mixer recognises one by its first bytes: an ID3v2 tag or an MPEG Layer III
 // frame header.
@@ -34,7 +40,8 @@ bool SdlSound::Mp3File::Open(const std::string& path) {
         if (header[5] & 0x10) tag += 10;  // a footer follows
         // Zero padding after the tag belongs to it.
         uint8_t block[65536];
-        for (ssize_t got; tag < length && (got = pread(fd, block, sizeof block, tag)) > 0;) {
+        const off_t paddingEnd = std::min(length, tag + MaxTagPadding);
+        for (ssize_t got; tag < paddingEnd && (got = pread(fd, block, std::min<off_t>(sizeof block, paddingEnd - tag), tag)) > 0;) {
             const auto zeros = std::find_if(block, block + got, [](uint8_t byte) { return byte != 0; }) - block;
             tag += zeros;
             if (zeros < got) break;
@@ -64,7 +71,9 @@ std::unique_ptr<SdlSound::Piece> SdlSound::LoadMp3(const std::string& path, int&
     int result = MPG123_OK;
     piece->decoder = mpg123_new(nullptr, &result);
     if (!piece->decoder || result != MPG123_OK) return nullptr;
-    if (mpg123_replace_reader_handle(piece->decoder, &Mp3File::Read, &Mp3File::Seek, &Mp3File::Cleanup) != MPG123_OK ||
+    // Quiet: a damaged file would have the decoder write a line for every frame it drops.
+    if (mpg123_param(piece->decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0) != MPG123_OK ||
+        mpg123_replace_reader_handle(piece->decoder, &Mp3File::Read, &Mp3File::Seek, &Mp3File::Cleanup) != MPG123_OK ||
         mpg123_format_none(piece->decoder) != MPG123_OK)
         return nullptr;
     const long* rates = nullptr;

@@ -20,6 +20,9 @@ namespace {
 
 // How long MusicStartTick waits for the sound device to take the music's first samples.
 constexpr auto StartWaitLimit = std::chrono::milliseconds(200);
+// How long the game's calls wait for a piece still being made ready: longer than any
+// song's MIDI takes, and short enough that the window never goes unanswered.
+constexpr auto PreparedWaitLimit = std::chrono::milliseconds(200);
 
 std::string LowerEnding(const std::string& path) {
     std::string ending = path.size() <= 3 ? path : path.substr(path.size() - 3);
@@ -35,11 +38,14 @@ void SdlSound::PlayMidi(const std::string& path) {
     if (!audio_) return;
     {
         std::unique_lock lock(mutex_);
-        // A prepared piece starts, or has started, at its own tick; one that could not
-        // be made ready gives silence, as a file that will not load.
-        if (!path.empty() && TakePrepared(lock, Midi, path) && prepared_.pieceId != 0) return;
+        // A prepared piece starts, or has started, at its own tick (or, when it is still
+        // being made ready, as soon as it is ready); one that could not be made ready
+        // gives silence, as a file that will not load.
+        const bool prepared = !path.empty() && TakePrepared(lock, Midi, path);
+        if (prepared && prepared_.pieceId != 0) return;
         Cancel(Midi);
         awaitedId_ = 0;
+        if (prepared) return;
     }
     if (path.empty()) return;
     if (std::unique_ptr<Piece> piece = LoadMidi(path)) Start(std::move(piece), SDL_GetTicks());
@@ -108,6 +114,7 @@ void SdlSound::PrepareMusic(const std::string& path, uint32_t startTick) {
         if (!prepared_.taken) Cancel(prepared_.kind);
         prepared_ = Prepared{++generation_, path, kind};
         prepared_.taken = false;
+        prepared_.pieceId = ++nextPieceId_;  // the piece's, once it is ready
         jobs_.clear();
         if (kind == Midi) {
             jobs_.push_back({prepared_.generation, path, kind, startTick});
@@ -148,11 +155,13 @@ uint32_t SdlSound::MusicStartTick() {
 
 // Bookkeeping, with mutex_ held.
 
-// Whether the latest PrepareMusic was for this file and is not taken yet: waits until it
-// is ready, takes it, and has MusicStartTick tell its start.
+// Whether the latest PrepareMusic was for this file and is not taken yet: waits a moment
+// at most until it is ready, takes it, and has MusicStartTick tell its start. A piece
+// that takes longer to make ready (a file of millions of events) is not waited for: it
+// starts by itself once it is ready, late, and MusicStartTick tells the current tick.
 bool SdlSound::TakePrepared(std::unique_lock<std::mutex>& lock, Kind kind, const std::string& path) {
     if (prepared_.taken || prepared_.kind != kind || prepared_.path != path) return false;
-    changed_.wait(lock, [this] { return prepared_.done; });
+    changed_.wait_for(lock, PreparedWaitLimit, [this] { return prepared_.done; });
     prepared_.taken = true;
     awaitedId_ = prepared_.pieceId;  // 0 when nothing could be made ready: nothing starts
     if (awaitedId_ == 0) return true;
@@ -165,7 +174,7 @@ bool SdlSound::TakePrepared(std::unique_lock<std::mutex>& lock, Kind kind, const
 void SdlSound::Cancel(Kind kind) {
     Retire(playing_[kind]);
     Retire(next_[kind]);
-    if (!prepared_.taken && prepared_.kind == kind) {
+    if (prepared_.kind == kind && (!prepared_.taken || !prepared_.done)) {
         prepared_.taken = true;
         prepared_.generation = 0;
         jobs_.clear();
@@ -180,10 +189,10 @@ void SdlSound::Ready(uint64_t generation, std::unique_ptr<Piece> piece, int erro
     }
     prepared_.done = true;
     prepared_.error = error;
+    if (!piece) prepared_.pieceId = 0;
     if (piece) {
-        piece->id = ++nextPieceId_;
+        piece->id = prepared_.pieceId;
         piece->startTick = startTick;
-        prepared_.pieceId = piece->id;
         const Kind kind = piece->kind;
         Retire(next_[kind]);
         next_[kind] = std::move(piece);

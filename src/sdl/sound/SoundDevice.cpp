@@ -201,7 +201,7 @@ void SdlSound::Mix(uint8_t* stream, int len) {
                 piece->blockFrames += n;
                 if (piece->blockFrames < frames) continue;
                 piece->blockFrames = 0;
-                if (fluid_player_get_status(piece->player) != FLUID_PLAYER_PLAYING) {
+                if (piece->MidiFinished()) {
                     Retire(playing_[kind]);
                     break;
                 }

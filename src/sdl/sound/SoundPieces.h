@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -27,9 +29,19 @@ inline constexpr int Mp3CannotDecode = 2;
 // The synthesizer renders in blocks of this many frames.
 inline constexpr int SynthBlockFrames = 64;
 
-// Has fluidsynth's warnings written as usual, except the ones a piece's synthesizer gives
-// while it hands its soundfonts back (see ~Piece).
-void FilterSynthWarnings();
+// The most MIDI events one synthesizer block takes. A song's densest moment (every
+// channel's settings at its start, a chord on every channel) is well within it; a file
+// with thousands of events at one instant has them handed over this many at a time, so
+// that no block costs the mixer more than this, and the synthesizer's queue of voice
+// changes (about a hundred for each note) never overflows.
+inline constexpr int MaxEventsPerBlock = 64;
+
+// Has fluidsynth's messages written as usual, but each at most once per piece (a file
+// can make it say the same thing millions of times), and none while a piece's
+// synthesizer hands its soundfonts back (see ~Piece).
+void FilterSynthMessages();
+// A new piece: its messages are written once again.
+void NewPieceForSynthMessages();
 
 // The soundfonts, each read once, owned by a synthesizer that never plays.
 struct SdlSound::Fonts {
@@ -53,14 +65,29 @@ struct SdlSound::Mp3File {
         if (fd >= 0) close(fd);
     }
 
+    // The decoder reads a byte at a time while it looks for a frame: it is served from a
+    // block read ahead, not with a system call for every byte.
+    std::vector<uint8_t> ahead;
+    off_t aheadStart = 0;
+
     static mpg123_ssize_t Read(void* self, void* out, size_t bytes) {
         auto& file = *static_cast<Mp3File*>(self);
         bytes = std::min(bytes, static_cast<size_t>(file.length - file.position));
-        ssize_t got;
-        do got = pread(file.fd, out, bytes, file.start + file.position);
-        while (got < 0 && errno == EINTR);
-        if (got > 0) file.position += got;
-        return got;
+        const auto aheadEnd = file.aheadStart + static_cast<off_t>(file.ahead.size());
+        if (file.position < file.aheadStart || file.position >= aheadEnd) {
+            file.ahead.resize(std::min<size_t>(size_t{65536}, static_cast<size_t>(file.length - file.position)));
+            ssize_t got;
+            do got = pread(file.fd, file.ahead.data(), file.ahead.size(), file.start + file.position);
+            while (got < 0 && errno == EINTR);
+            file.ahead.resize(got > 0 ? static_cast<size_t>(got) : 0);
+            file.aheadStart = file.position;
+            if (got < 0) return got;
+        }
+        const size_t offset = static_cast<size_t>(file.position - file.aheadStart);
+        bytes = std::min(bytes, file.ahead.size() - offset);
+        if (bytes > 0) std::memcpy(out, file.ahead.data() + offset, bytes);
+        file.position += static_cast<off_t>(bytes);
+        return static_cast<mpg123_ssize_t>(bytes);
     }
     static off_t Seek(void* self, off_t offset, int whence) {
         auto& file = *static_cast<Mp3File*>(self);
@@ -90,6 +117,27 @@ struct SdlSound::Piece {
     size_t headUsed = 0;                      // samples of it already played
     int blockFrames = 0;                      // frames rendered into the piece's current buffer-long block
     uint32_t startTick = 0;
+
+    // The player's MIDI events beyond a synthesizer block's share, waiting in order for
+    // the blocks after (see MaxEventsPerBlock).
+    struct HeldEvent {
+        uint8_t type;
+        uint8_t channel;
+        uint8_t value;    // the second data byte
+        uint16_t number;  // the first data byte, or a pitch bend's 14 bits
+    };
+    std::deque<HeldEvent> held;
+    int blockShare = 0;                     // events the current synthesizer block may still take
+    int synthPhase = 0;                     // frames of the current synthesizer block already rendered
+    fluid_midi_event_t* carrier = nullptr;  // hands held events to the synthesizer
+
+    // Renders the synthesizer's next frames (16-bit stereo), starting each of its blocks
+    // with the events it may take.
+    void RenderSynth(int16_t* out, int frames);
+    // Whether the player has nothing more to hand over.
+    bool MidiFinished() const { return fluid_player_get_status(player) != FLUID_PLAYER_PLAYING && held.empty(); }
+    // The player's playback callback.
+    static int TakeEvent(void* self, fluid_midi_event_t* event);
 
     // MP3: the decoder, and its output converted to the device's format, handed out in
     // fragments of one device buffer, as SDL2_mixer decodes a file into a sound.
