@@ -27,6 +27,9 @@ public:
     // moment since the previous query of that same key (so a short tap is seen once).
     virtual bool LaneKeyDown(int lane) = 0;
     virtual bool EscapeDown() = 0;
+    // Whether a song is being played: a game controller's buttons are its lanes then, and
+    // move the menus otherwise. The keyboard's keys are the same everywhere.
+    virtual void SetSongPlaying(bool playing) { (void)playing; }
 
     virtual void SetCaption(const std::string& text) = 0;
     // Shows the finished 320 x 320 window surface.

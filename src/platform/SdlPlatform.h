@@ -7,12 +7,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/InputLatches.h"
 #include "platform/Platform.h"
 #include "platform/Surface.h"
+#include "settings/PlayerSettings.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+class Controllers;
 class SdlSound;
 class TextPainter;
 union SDL_Event;
@@ -33,8 +36,10 @@ public:
     // where the picture is scaled by the largest whole number that fits, centred on black. Only X11 or Wayland
     // is used, or the video driver named in SDL_VIDEODRIVER; throws NoDisplay when none of them can open, and
     // std::runtime_error when no window can be opened. `applicationTitle` titles message boxes that have no
-    // title of their own.
-    SdlPlatform(const std::string& caption, std::string applicationTitle);
+    // title of their own. The keys and buttons are read through `settings`; `controllerMappings` names the
+    // player's file of game controller mappings (none when empty or missing).
+    SdlPlatform(const std::string& caption, std::string applicationTitle, const PlayerSettings& settings = {},
+                const std::string& controllerMappings = "");
     ~SdlPlatform() override;
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
@@ -48,12 +53,15 @@ public:
     int Scale() const { return scale_; }
     bool FullScreen() const { return fullScreen_; }
     bool HasAudio() const;
+    // How many game controllers and joysticks are plugged in and open.
+    int ControllerCount() const;
 
     uint32_t TickCount() override;
     bool PumpEvents() override;
     void Idle(int ms) override;
     bool LaneKeyDown(int lane) override;
     bool EscapeDown() override;
+    void SetSongPlaying(bool playing) override;
     void SetCaption(const std::string& text) override;
     void Present(const Surface& window) override;
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
@@ -70,11 +78,6 @@ public:
     uint32_t MusicStartTick() override;
 
 private:
-    struct KeyState {
-        bool down = false;
-        bool pressedSinceQuery = false;
-    };
-
     void HandleEvent(const SDL_Event& event);
     void TakeKeyEvents();
     bool QueryKey(int key);
@@ -97,7 +100,9 @@ private:
     bool closed_ = false;
     Surface shown_{DrawSize, DrawSize};  // the picture last presented
     const Surface* onScreen_ = nullptr;  // what the window shows: shown_, or it with a message box
-    std::array<KeyState, 6> keys_{};     // Z X C V B, Escape
+    PlayerSettings settings_;
+    InputLatches latches_;  // Z X C V B, Escape, from the keyboard and the controllers
+    std::unique_ptr<Controllers> controllers_;
     std::array<uint32_t, 5> lastPressTick_{};
     std::unique_ptr<SdlSound> sound_;
     std::unique_ptr<TextPainter> boxText_;
