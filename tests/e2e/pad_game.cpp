@@ -83,6 +83,9 @@ private:
             const bool down = command.starts_with("press ");
             const auto button = ButtonNamed(command.substr(down ? 6 : 8));
             if (pad_ && button) SDL_JoystickSetVirtualButton(pad_, *button, down ? 1 : 0);
+            // SDL reads a virtual pad's buttons when it pumps: a press and its release run
+            // together would never be seen. A real pad's driver reports every change.
+            SDL_PumpEvents();
         } else if (command == "report") {
             Report();
         }

@@ -9,6 +9,18 @@ source "$(dirname "$0")/lib.sh"
 BUILD=${3:?build folder}
 start_x
 copy_game
+# The first song of the list becomes 50 s at 120 BPM with its music and two notes: lane 1
+# at step 80 and lane 5 at step 88, so that the song neither fails nor ends while the pad
+# is taken away and given back.
+python3 - "$WORK/pad.txt" <<'PY'
+import sys
+steps = ["."] * 400
+steps[80], steps[88] = "Z", "B"
+notes = "".join(steps)
+open(sys.argv[1], "w").write("Pad Song\nman.mid\n\n\n\n0,120\n" +
+                             "\n".join(notes[i:i + 16] for i in range(0, len(notes), 16)) + "\n")
+PY
+"$GAME_SRC/vqchart" encode "$WORK/pad.txt" "$WORK/game/data/01.sdx" >/dev/null || fail "the chart could not be made"
 mkfifo "$WORK/pad"
 # Under Xvfb without a window manager the window may never have the focus that SDL asks
 # of joystick events by default.
@@ -22,11 +34,12 @@ pad() {
     echo "$*" >&4
     sleep 0.1
 }
+# Shorter than the menus' 100 ms between moves, so that a tap moves them once.
 tap() {
-    pad press "$1"
-    sleep 0.1
-    pad release "$1"
-    sleep 0.2
+    echo "press $1" >&4
+    sleep 0.03
+    echo "release $1" >&4
+    sleep 0.4
 }
 # One line of the game's state: mode playing step abort judged latch controllers.
 report() {
@@ -86,17 +99,22 @@ pad press east
 sleep 0.4
 expect "$(report)" latch 00001 "east is not lane 5 in a song"
 pad release east
-# Every lane in turn for a few seconds: the notes that come meet their buttons.
-for _ in $(seq 8); do
-    for button in dpleft dpup dpright south east; do
-        pad press $button
-        sleep 0.02
-        pad release $button
+# Lanes 1 and 5 in turn around the two notes: both are judged.
+for _ in $(seq 100); do
+    [ "$(field "$(report)" step)" -ge 68 ] && break
+    sleep 0.1
+done
+for _ in $(seq 25); do
+    for button in dpleft east; do
+        echo "press $button" >&4
+        sleep 0.04
+        echo "release $button" >&4
+        sleep 0.04
     done
 done
 shoot playing
 state=$(report)
-[ "$(field "$state" judged)" -gt 0 ] || fail "no note was judged from the pad's lanes: $state"
+expect "$state" judged 2 "the notes of lanes 1 and 5 were not judged from the pad"
 expect "$state" abort 0 "the song ended early"
 
 tap back

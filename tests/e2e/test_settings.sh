@@ -29,7 +29,8 @@ printf '# my keys\nlane3-key = L\nlane4-key = ;\nlane2 key = K\nlane1-key = L\n'
 cp "$SETTINGS" "$WORK/settings.before"
 start_game
 wait_colour title 70 110 00ff00 30 30 20 || fail "no title screen"
-[ "$(cat "$WORK/game.err")" = "$SETTINGS:4: a setting is written \"name = value\"
+# (SDL's disk audio driver says so on standard error too.)
+[ "$(grep -v '^CRITICAL' "$WORK/game.err")" = "$SETTINGS:4: there is no setting called \"lane2 key\"
 $SETTINGS:5: L is already the key for lane 3" ] || fail "standard error: $(cat "$WORK/game.err")"
 
 key c v
