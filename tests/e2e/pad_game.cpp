@@ -1,16 +1,21 @@
 // The game as main() runs it, on the real SDL platform and window, with a game controller
 // that the process plugs in itself: SDL's virtual joystick, which SDL reads as a game
-// controller like a real pad. Commands come on standard input, one a line, and run on the
-// game's own thread between its polls:
-//   plug | unplug          attach or detach the virtual pad
-//   press B | release B    a button by the settings' names (south, dpleft, start, back, ...)
-//   report                 prints one line of state (see Report)
+// controller like a real pad, and a virtual dance mat (ten buttons, no mapping: a plain
+// joystick unless the player's gamecontrollerdb.txt names it). Commands come on standard
+// input, one a line, and run on the game's own thread between its polls:
+//   plug | unplug                  attach or detach the virtual pad
+//   press B | release B            a pad button by the settings' names (south, dpleft, ...)
+//   plug mat | unplug mat          attach or detach the virtual mat
+//   press mat N | release mat N    the mat's button N
+//   report                         prints one line of state (see Report)
+//   guid                           prints the mat's GUID (for a mapping of it)
 // Usage: pad_game <game folder>
 #include <SDL2/SDL.h>
 
 #include <cstdio>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +24,7 @@
 #include "app/Program.h"
 #include "platform/SdlPlatform.h"
 #include "settings/PlayerSettings.h"
+#include "settings/SettingsFile.h"
 
 namespace {
 
@@ -60,34 +66,64 @@ private:
         for (const std::string& command : commands) Run(command);
     }
 
-    void Run(const std::string& command) {
-        if (command == "plug") {
-            SDL_VirtualJoystickDesc desc{};
-            desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    static SDL_Joystick* Attach(bool pad) {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        if (pad) {
             desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
             desc.naxes = SDL_CONTROLLER_AXIS_MAX;
             desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
             desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
             desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
             desc.name = "Virtual pad";
-            const int index = SDL_JoystickAttachVirtualEx(&desc);
-            pad_ = index < 0 ? nullptr : SDL_JoystickOpen(index);
-            if (!pad_) std::fprintf(stderr, "pad_game: no virtual pad: %s\n", SDL_GetError());
-        } else if (command == "unplug" && pad_) {
-            const int instance = SDL_JoystickInstanceID(pad_);
-            SDL_JoystickClose(pad_);
-            pad_ = nullptr;
-            for (int i = 0; i < SDL_NumJoysticks(); ++i)
-                if (SDL_JoystickGetDeviceInstanceID(i) == instance) SDL_JoystickDetachVirtual(i);
+        } else {
+            desc.type = SDL_JOYSTICK_TYPE_DANCE_PAD;
+            desc.nbuttons = 10;
+            desc.name = "Virtual mat";
+            // A USB device's numbers, by which a mapping names it (made up).
+            desc.vendor_id = 0x1234;
+            desc.product_id = 0x5678;
+        }
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        SDL_Joystick* joystick = index < 0 ? nullptr : SDL_JoystickOpen(index);
+        if (!joystick) std::fprintf(stderr, "pad_game: no virtual device: %s\n", SDL_GetError());
+        return joystick;
+    }
+
+    static void Detach(SDL_Joystick*& joystick) {
+        if (!joystick) return;
+        const int instance = SDL_JoystickInstanceID(joystick);
+        SDL_JoystickClose(joystick);
+        joystick = nullptr;
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == instance) SDL_JoystickDetachVirtual(i);
+    }
+
+    void Run(const std::string& command) {
+        if (command == "plug") {
+            pad_ = Attach(true);
+        } else if (command == "plug mat") {
+            mat_ = Attach(false);
+        } else if (command == "unplug") {
+            Detach(pad_);
+        } else if (command == "unplug mat") {
+            Detach(mat_);
         } else if (command.starts_with("press ") || command.starts_with("release ")) {
             const bool down = command.starts_with("press ");
-            const auto button = ButtonNamed(command.substr(down ? 6 : 8));
-            if (pad_ && button) SDL_JoystickSetVirtualButton(pad_, *button, down ? 1 : 0);
-            // SDL reads a virtual pad's buttons when it pumps: a press and its release run
-            // together would never be seen. A real pad's driver reports every change.
+            const std::string what = command.substr(down ? 6 : 8);
+            SDL_Joystick* device = what.starts_with("mat ") ? mat_ : pad_;
+            const auto button = what.starts_with("mat ") ? std::optional<int>(std::stoi(what.substr(4))) : ButtonNamed(what);
+            if (device && button) SDL_JoystickSetVirtualButton(device, *button, down ? 1 : 0);
+            // SDL reads a virtual device's buttons when it pumps: a press and its release run
+            // together would never be seen. A real device's driver reports every change.
             SDL_PumpEvents();
         } else if (command == "report") {
             Report();
+        } else if (command == "guid" && mat_) {
+            char guid[64];
+            SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(mat_), guid, sizeof guid);
+            std::printf("guid=%s\n", guid);
+            std::fflush(stdout);
         }
     }
 
@@ -104,6 +140,7 @@ private:
     std::mutex mutex_;
     std::vector<std::string> pending_;
     SDL_Joystick* pad_ = nullptr;
+    SDL_Joystick* mat_ = nullptr;
     bool playing_ = false;
 };
 
@@ -114,8 +151,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: pad_game <game folder>\n");
         return 2;
     }
-    PadPlatform platform(CaptionText, ProductTitle);
+    // The player's settings and controller mappings, as main() reads them.
+    const std::string settingsFolder = CurrentSettingsFolder();
+    const PlayerSettings settings = LoadSettings(settingsFolder, stderr);
+    PadPlatform platform(CaptionText, ProductTitle, settings,
+                         settingsFolder.empty() ? "" : settingsFolder + ControllerMappingsFileName);
     Game game(platform, std::string(argv[1]));
+    game.AudioOffsetMs = settings.audioOffsetMs;
     platform.game = &game;
     std::thread([&platform] {
         for (std::string line; std::getline(std::cin, line);) platform.Post(line);
