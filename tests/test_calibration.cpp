@@ -7,7 +7,7 @@
 
 #include "TestSupport.h"
 #include "app/Calibration.h"
-#include "platform/HeadlessPlatform.h"
+#include "headless/HeadlessPlatform.h"
 #include "platform/Io.h"
 
 namespace {

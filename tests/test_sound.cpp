@@ -14,9 +14,9 @@
 #include "LongMusic.h"
 #include "MixCapture.h"
 #include "TestSupport.h"
-#include "platform/Files.h"
+#include "files/Files.h"
 #include "platform/Platform.h"
-#include "platform/SdlSound.h"
+#include "sdl/sound/SdlSound.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Game.h"
 #include "app/Calibration.h"
 #include "app/Program.h"
-#include "platform/SdlPlatform.h"
+#include "sdl/SdlPlatform.h"
 #include "settings/SettingsFile.h"
 
 namespace {

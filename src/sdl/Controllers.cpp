@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/Files.h"
+#include "files/Files.h"
 #include "settings/InputMap.h"
 
 Controllers::Controllers(InputLatches& latches, const PlayerSettings& settings, const std::string& mappingFile)

@@ -1,3 +1,8 @@
+// Room settings/: the player's settings (lane keys, controller and joystick buttons, audio
+// offset), read from the settings file, and which of the game's keys a key or a button is
+// under them. It uses files/ and platform/, and SDL's tables of key and button names (no
+// SDL start-up); sdl/, headless/ and app/ take it.
+//
 // The player's settings: the five lane keys (also the menu keys), the lane and leave
 // buttons of a game controller and of a plain joystick or dance mat, and the audio
 // offset. Read from a plain text file, one `name = value` a line; this is the reader of

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/Files.h"
-#include "platform/GameFolders.h"
+#include "files/Files.h"
+#include "files/GameFolders.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 
 #include "Game.h"
 #include "app/Program.h"
-#include "platform/SdlPlatform.h"
+#include "sdl/SdlPlatform.h"
 #include "settings/PlayerSettings.h"
 #include "settings/SettingsFile.h"
 

@@ -1,4 +1,4 @@
-#include "platform/MessageBox.h"
+#include "sdl/MessageBox.h"
 
 #include <algorithm>
 

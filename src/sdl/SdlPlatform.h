@@ -1,3 +1,7 @@
+// Room sdl/: the desktop's Platform on SDL2: the window, the keyboard, game controllers and
+// joysticks, the message box, and the sound in sdl/sound/. It implements platform/ and uses
+// files/ and settings/; only main() takes it.
+//
 // The real platform: one SDL window, the keyboard, SDL's millisecond clock, and the
 // game's sound through SdlSound. The only file that talks to SDL's window and event APIs.
 #pragma once

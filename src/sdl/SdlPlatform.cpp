@@ -1,4 +1,4 @@
-#include "platform/SdlPlatform.h"
+#include "sdl/SdlPlatform.h"
 
 #include <SDL2/SDL.h>
 #include <sys/socket.h>
@@ -11,10 +11,10 @@
 #include <functional>
 #include <stdexcept>
 
-#include "platform/MessageBox.h"
-#include "platform/SdlSound.h"
 #include "platform/Text.h"
 #include "sdl/Controllers.h"
+#include "sdl/MessageBox.h"
+#include "sdl/sound/SdlSound.h"
 #include "settings/InputMap.h"
 
 namespace {
