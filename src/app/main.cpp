@@ -50,8 +50,11 @@ int main(int argc, char** argv) {
     }
 
     const std::string appPath = ExecutableFolder();
-    // A second copy ends at once and silently, touching no file.
-    if (SdlPlatform::AnotherInstanceRunning(appPath)) return 0;
+    // A second copy ends at once and silently, touching no file; a calibration says why.
+    if (SdlPlatform::AnotherInstanceRunning(appPath)) {
+        if (calibrate) std::fputs("vellquillonde: the game is running; calibrate once it has ended\n", stderr);
+        return calibrate ? 1 : 0;
+    }
     try {
         const PlayerSettings settings = LoadSettings(settingsFolder, stderr);
         const std::string mappings = settingsFolder.empty() ? "" : settingsFolder + ControllerMappingsFileName;

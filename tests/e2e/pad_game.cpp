@@ -9,6 +9,9 @@
 //   press mat N | release mat N    the mat's button N
 //   report                         prints one line of state (see Report)
 //   guid                           prints the mat's GUID (for a mapping of it)
+//   at S COMMAND                   runs COMMAND at the first poll once the song's step
+//                                  count has reached S (a press on the beat, whatever
+//                                  the machine's load does to the script's timing)
 // Usage: pad_game <game folder>
 #include <SDL2/SDL.h>
 
@@ -63,7 +66,18 @@ private:
             std::lock_guard lock(mutex_);
             commands.swap(pending_);
         }
-        for (const std::string& command : commands) Run(command);
+        for (const std::string& command : commands) {
+            if (command.starts_with("at ")) {
+                const size_t space = command.find(' ', 3);
+                timed_.push_back({std::stoi(command.substr(3, space - 3)), command.substr(space + 1)});
+            } else {
+                Run(command);
+            }
+        }
+        while (!timed_.empty() && game && game->play.StepCount >= timed_.front().first) {
+            Run(timed_.front().second);
+            timed_.erase(timed_.begin());
+        }
     }
 
     static SDL_Joystick* Attach(bool pad) {
@@ -139,6 +153,7 @@ private:
 
     std::mutex mutex_;
     std::vector<std::string> pending_;
+    std::vector<std::pair<int, std::string>> timed_;  // in the order given
     SDL_Joystick* pad_ = nullptr;
     SDL_Joystick* mat_ = nullptr;
     bool playing_ = false;

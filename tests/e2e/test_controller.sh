@@ -99,18 +99,14 @@ pad press east
 sleep 0.4
 expect "$(report)" latch 00001 "east is not lane 5 in a song"
 pad release east
-# Lanes 1 and 5 in turn around the two notes: both are judged.
+# Lane 1 pressed as its note's step begins, lane 5 a little after its own: both are judged.
+pad "at 80 press dpleft"
+pad "at 81 release dpleft"
+pad "at 88 press east"
+pad "at 89 release east"
 for _ in $(seq 100); do
-    [ "$(field "$(report)" step)" -ge 68 ] && break
+    [ "$(field "$(report)" step)" -ge 92 ] && break
     sleep 0.1
-done
-for _ in $(seq 25); do
-    for button in dpleft east; do
-        echo "press $button" >&4
-        sleep 0.04
-        echo "release $button" >&4
-        sleep 0.04
-    done
 done
 shoot playing
 state=$(report)

@@ -20,7 +20,12 @@ start_pad_game() {
     WID=$(timeout 20 xdotool search --sync --name "Vell Quillonde" | head -1) || fail "no window appeared"
     wait_colour title 70 110 00ff00 30 30 20 || fail "no title screen"
     echo "plug mat" >&4
-    sleep 0.5
+    for _ in $(seq 50); do
+        echo report >&4
+        sleep 0.1
+        grep -q 'controllers=1' "$WORK/out" && return 0
+    done
+    fail "the mat was not seen"
 }
 stop_pad_game() {
     exec 4>&-
