@@ -66,7 +66,7 @@ TEST(Calibration, TheMedianLandsInTheMiddleOfTheGreatWindow) {
         std::vector<int> taps;
         int median, offset;
     } cases[] = {
-        {{80, 80, 80}, 80, 45},          // GREAT is 0..69 ms into the step at 120 BPM: its middle is 35
+        {{80, 80, 80}, 80, 45},            // GREAT is 0..69 ms into the step at 120 BPM: its middle is 35
         {{35, -200, 240, 30, 40}, 35, 0},  // strays do not move the median
         {{10, 20}, 15, -20},
         {{-250, -250, -240}, -250, -285},
@@ -105,8 +105,10 @@ TEST(Calibration, TapsLateByEightyStoreFortyFiveWhenConfirmed) {
     EXPECT_EQ(bench.platform.beatBytes, BeatMidi(32));
     EXPECT_FALSE(fs::is_regular_file(bench.platform.beatPath)) << "the beat file is removed";
     ASSERT_FALSE(bench.platform.SoundsOf("midi-stop").empty());
-    EXPECT_EQ(bench.Report(), "calibration: 20 taps, median +80 ms against the beat; audio-offset = 45\n"
-                              "calibration: stored in " + bench.settings + "settings.txt\n");
+    EXPECT_EQ(bench.Report(),
+              "calibration: 20 taps, median +80 ms against the beat; audio-offset = 45\n"
+              "calibration: stored in " +
+                  bench.settings + "settings.txt\n");
     EXPECT_EQ(ReadFile(bench.settings + "settings.txt"), "audio-offset = 45\n");
 }
 

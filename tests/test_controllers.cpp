@@ -43,10 +43,12 @@ TEST(Controllers, EachWayOfPlayingHitsTheFiveLanes) {
          "lane5-button = dpdown",
          {"pad:leftshoulder", "pad:x", "pad:y", "pad:rightshoulder", "pad:dpdown"}},
         {"dance mat", "", {"joy:0", "joy:1", "joy:2", "joy:3", "joy:4"}},
-        {"mat of the player's", "lane1-joystick = 7\nlane2-joystick = 5\nlane3-joystick = 0\nlane4-joystick = 2\n"
-                                "lane5-joystick = 1",
+        {"mat of the player's",
+         "lane1-joystick = 7\nlane2-joystick = 5\nlane3-joystick = 0\nlane4-joystick = 2\n"
+         "lane5-joystick = 1",
          {"joy:7", "joy:5", "joy:0", "joy:2", "joy:1"}},
-        {"keys of the player's", "lane1-key = A\nlane2-key = S\nlane3-key = Space\nlane4-key = K\nlane5-key = L",
+        {"keys of the player's",
+         "lane1-key = A\nlane2-key = S\nlane3-key = Space\nlane4-key = K\nlane5-key = L",
          {"key:A", "key:S", "key:Space", "key:K", "key:L"}},
     };
     for (const auto& c : cases) {
@@ -126,8 +128,7 @@ TEST(Controllers, TheDpadMovesTheTitleMenuSouthDecidesEastGoesBack) {
     } cases[] = {
         {"at 1100 tap pad:dpdown; at 1300 tap pad:dpright; at 1500 tap pad:south", RankingMenu},
         {"at 1100 tap pad:dpup; at 1300 tap pad:start", ExitMenu},
-        {"at 1100 tap pad:dpleft; at 1300 tap pad:dpdown; at 1500 tap pad:dpdown; at 1700 tap pad:south",
-         FreeMode},
+        {"at 1100 tap pad:dpleft; at 1300 tap pad:dpdown; at 1500 tap pad:dpdown; at 1700 tap pad:south", FreeMode},
         // A plain joystick's buttons are the lane keys: 3 is V, decide; 2 is C, next.
         {"at 1100 tap joy:2; at 1300 tap joy:3", FreeMode},
         {"at 1100 tap key:C; at 1300 tap key:V", FreeMode},

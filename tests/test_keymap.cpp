@@ -98,7 +98,8 @@ TEST(KeyMap, ControllerButtonsAreLanesInASongAndMenuButtonsElsewhere) {
     }
     // A lane button of the player's that is no menu button is its lane's key on the menus.
     std::vector<SettingsProblem> problems;
-    const PlayerSettings shoulders = ParseSettings("lane4-button = leftshoulder\nlane5-button = rightshoulder", problems);
+    const PlayerSettings shoulders =
+        ParseSettings("lane4-button = leftshoulder\nlane5-button = rightshoulder", problems);
     ASSERT_TRUE(problems.empty());
     EXPECT_EQ(GameKeyOfButton(shoulders, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false), 3);
     EXPECT_EQ(GameKeyOfButton(shoulders, SDL_CONTROLLER_BUTTON_A, true), NoGameKey);

@@ -46,10 +46,9 @@ TEST(Settings, EverySettingIsRead) {
     EXPECT_TRUE(problems.empty()) << problems.front().line << ": " << problems.front().why;
     EXPECT_EQ(Keys(settings), (std::array<int32_t, 5>{SDLK_d, SDLK_f, SDLK_SPACE, SDLK_j, SDLK_KP_5}));
     EXPECT_EQ(settings.laneKeys[0].scancode, SDL_SCANCODE_D);
-    EXPECT_EQ(settings.laneButtons,
-              (std::array<int, 5>{SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
-                                  SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_Y,
-                                  SDL_CONTROLLER_BUTTON_RIGHTSHOULDER}));
+    EXPECT_EQ(settings.laneButtons, (std::array<int, 5>{SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+                                                        SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_Y,
+                                                        SDL_CONTROLLER_BUTTON_RIGHTSHOULDER}));
     EXPECT_EQ(settings.leaveButton, SDL_CONTROLLER_BUTTON_START);
     EXPECT_EQ(settings.laneJoystickButtons, (std::array<int, 5>{4, 3, 2, 1, 0}));
     EXPECT_EQ(settings.leaveJoystickButton, 9);
@@ -81,7 +80,8 @@ TEST(Settings, ALineNotTakenIsReportedAndTheRestApplies) {
     };
     for (const auto& c : cases) {
         std::vector<SettingsProblem> problems;
-        const PlayerSettings settings = Parse(std::string("audio-offset = 40\n") + c.line + "\nlane5-key = N\n", problems);
+        const PlayerSettings settings =
+            Parse(std::string("audio-offset = 40\n") + c.line + "\nlane5-key = N\n", problems);
         ASSERT_EQ(problems.size(), 1u) << c.line;
         EXPECT_EQ(problems[0].line, 2) << c.line;
         EXPECT_NE(problems[0].why.find(c.why), std::string::npos) << c.line << " -> " << problems[0].why;
@@ -154,7 +154,8 @@ TEST_F(SettingsFileTest, EachProblemIsOneLineNamingTheFileAndTheLine) {
     fs::create_directories(folder);
     std::ofstream(path) << "# my pad\naudio-offset = 500\nlane3-key = Q\nlane4-key = Q\n";
     const PlayerSettings settings = LoadSettings(folder, errors);
-    EXPECT_EQ(Errors(), path + ":2: the audio offset is a whole number of milliseconds from -300 to 300, not \"500\"\n" +
+    EXPECT_EQ(Errors(), path +
+                            ":2: the audio offset is a whole number of milliseconds from -300 to 300, not \"500\"\n" +
                             path + ":4: Q is already the key for lane 3\n");
     EXPECT_EQ(settings.laneKeys[2].keycode, SDLK_q);
     EXPECT_EQ(settings.laneKeys[3].keycode, SDLK_v);

@@ -187,7 +187,8 @@ int RunCalibration(Io& io, const std::string& settingsFolder, std::FILE* report)
     std::fprintf(report, "calibration: %zu taps, median %+d ms against the beat; audio-offset = %d\n", taps.size(),
                  result.medianMs, result.offsetMs);
     std::fflush(report);
-    ShowStatus(io, "MEDIAN " + std::to_string(result.medianMs) + " ms  OFFSET " + std::to_string(result.offsetMs) + " ms");
+    ShowStatus(io,
+               "MEDIAN " + std::to_string(result.medianMs) + " ms  OFFSET " + std::to_string(result.offsetMs) + " ms");
     PrintText(io, 20, 290, "V:STORE  Z:LEAVE", 14, Colour::White);
     io.Refresh();
     if (!Confirmed(io)) {

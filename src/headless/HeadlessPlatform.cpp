@@ -95,7 +95,7 @@ std::vector<HeadlessPlatform::Sound> HeadlessPlatform::SoundsOf(const std::strin
 // A key or button is read as the real platform reads it: through the settings, and a
 // controller's button by whether a song is playing when it goes down.
 void HeadlessPlatform::Apply(const KeyEvent& e) {
-    const int device = e.source == Source::Pad ? PadDevice
+    const int device = e.source == Source::Pad        ? PadDevice
                        : e.source == Source::Joystick ? JoystickDevice
                                                       : InputLatches::Keyboard;
     bool& plugged = e.source == Source::Joystick ? joystickPlugged_ : padPlugged_;

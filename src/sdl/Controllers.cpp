@@ -14,7 +14,8 @@ Controllers::Controllers(InputLatches& latches, const PlayerSettings& settings, 
         return;
     }
     available_ = true;
-    if (!mappingFile.empty() && IsRegularFile(mappingFile) && SDL_GameControllerAddMappingsFromFile(mappingFile.c_str()) < 0)
+    if (!mappingFile.empty() && IsRegularFile(mappingFile) &&
+        SDL_GameControllerAddMappingsFromFile(mappingFile.c_str()) < 0)
         std::fprintf(stderr, "%s: not read: %s\n", mappingFile.c_str(), SDL_GetError());
 }
 

@@ -70,9 +70,8 @@ struct ButtonAlias {
     SDL_GameControllerButton button;
 };
 constexpr ButtonAlias ButtonAliases[] = {
-    {"south", SDL_CONTROLLER_BUTTON_A}, {"east", SDL_CONTROLLER_BUTTON_B},
-    {"west", SDL_CONTROLLER_BUTTON_X},  {"north", SDL_CONTROLLER_BUTTON_Y},
-    {"select", SDL_CONTROLLER_BUTTON_BACK},
+    {"south", SDL_CONTROLLER_BUTTON_A}, {"east", SDL_CONTROLLER_BUTTON_B},      {"west", SDL_CONTROLLER_BUTTON_X},
+    {"north", SDL_CONTROLLER_BUTTON_Y}, {"select", SDL_CONTROLLER_BUTTON_BACK},
 };
 
 std::string SlotName(int slot) {
@@ -196,8 +195,10 @@ public:
             }
         }
         for (int slot = 0; slot < Slots; ++slot)
-            if (!named[static_cast<size_t>(slot)]) values_[static_cast<size_t>(slot)] = defaults_[static_cast<size_t>(slot)];
-        for (int slot = 0; slot < Slots; ++slot) fromFile_[static_cast<size_t>(slot)] = setOn[static_cast<size_t>(slot)] != 0;
+            if (!named[static_cast<size_t>(slot)])
+                values_[static_cast<size_t>(slot)] = defaults_[static_cast<size_t>(slot)];
+        for (int slot = 0; slot < Slots; ++slot)
+            fromFile_[static_cast<size_t>(slot)] = setOn[static_cast<size_t>(slot)] != 0;
     }
 
     int Value(int slot) const { return values_[static_cast<size_t>(slot)]; }
@@ -222,7 +223,10 @@ std::array<int, Slots> WithLeave(const std::array<int, LaneCount>& lanes, int le
 }  // namespace
 
 std::array<KeyBinding, LaneCount> PlayerSettings::DefaultLaneKeys() {
-    return {{{SDLK_z, SDL_SCANCODE_Z}, {SDLK_x, SDL_SCANCODE_X}, {SDLK_c, SDL_SCANCODE_C}, {SDLK_v, SDL_SCANCODE_V},
+    return {{{SDLK_z, SDL_SCANCODE_Z},
+             {SDLK_x, SDL_SCANCODE_X},
+             {SDLK_c, SDL_SCANCODE_C},
+             {SDLK_v, SDL_SCANCODE_V},
              {SDLK_b, SDL_SCANCODE_B}}};
 }
 
@@ -288,8 +292,8 @@ PlayerSettings ParseSettings(std::string_view text, std::vector<SettingsProblem>
             case Kind::Joystick: joysticks.push_back(*entry); break;
             case Kind::Offset:
                 if (offset)
-                    problems.push_back({lineNumber, "the audio offset is already set on line " +
-                                                        std::to_string(offset->line)});
+                    problems.push_back(
+                        {lineNumber, "the audio offset is already set on line " + std::to_string(offset->line)});
                 else
                     offset = entry;
                 break;

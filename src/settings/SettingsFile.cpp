@@ -93,7 +93,9 @@ bool StoreAudioOffset(const std::string& folder, int offsetMs, std::string& why)
     if (!placed) out += line + "\n";
     switch (ReplaceFile(path, out, 0600)) {
         case ReplaceOutcome::Replaced: return true;
-        case ReplaceOutcome::TargetIsLink: why = path + " is a symbolic link, and the game does not write through links"; return false;
+        case ReplaceOutcome::TargetIsLink:
+            why = path + " is a symbolic link, and the game does not write through links";
+            return false;
         default: why = path + " cannot be written"; return false;
     }
 }

@@ -126,7 +126,8 @@ private:
             const bool down = command.starts_with("press ");
             const std::string what = command.substr(down ? 6 : 8);
             SDL_Joystick* device = what.starts_with("mat ") ? mat_ : pad_;
-            const auto button = what.starts_with("mat ") ? std::optional<int>(std::stoi(what.substr(4))) : ButtonNamed(what);
+            const auto button =
+                what.starts_with("mat ") ? std::optional<int>(std::stoi(what.substr(4))) : ButtonNamed(what);
             if (device && button) SDL_JoystickSetVirtualButton(device, *button, down ? 1 : 0);
             // SDL reads a virtual device's buttons when it pumps: a press and its release run
             // together would never be seen. A real device's driver reports every change.
@@ -146,8 +147,8 @@ private:
     void Report() const {
         const PlayState& p = game->play;
         std::printf("mode=%d playing=%d step=%d abort=%d judged=%d latch=%d%d%d%d%d controllers=%d\n", game->GameMode,
-                    playing_ ? 1 : 0, p.StepCount, p.AbortState, p.GreatCount + p.GoodCount + p.OkCount,
-                    p.KeyLatch[0], p.KeyLatch[1], p.KeyLatch[2], p.KeyLatch[3], p.KeyLatch[4], ControllerCount());
+                    playing_ ? 1 : 0, p.StepCount, p.AbortState, p.GreatCount + p.GoodCount + p.OkCount, p.KeyLatch[0],
+                    p.KeyLatch[1], p.KeyLatch[2], p.KeyLatch[3], p.KeyLatch[4], ControllerCount());
         std::fflush(stdout);
     }
 

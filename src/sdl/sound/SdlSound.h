@@ -57,6 +57,9 @@ public:
     SdlSound& operator=(const SdlSound&) = delete;
 
     bool Available() const { return audio_; }
+    // Why the sound device could not be opened, as "driver: SDL's reason" ("any" when no
+    // driver could even start); empty when it opened.
+    const std::string& Failure() const { return failure_; }
     // True while MIDI or MP3 music is playing, or started and about to sound.
     bool MusicPlaying() const;
 
@@ -128,6 +131,7 @@ private:
     bool TakePrepared(std::unique_lock<std::mutex>& lock, Kind kind, const std::string& path);
 
     bool audio_ = false;
+    std::string failure_;
     int frequency_ = 44100;
     int channels_ = 2;
     uint16_t format_ = 0;

@@ -26,10 +26,17 @@ constexpr const char* SoundFonts[] = {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/us
 }  // namespace
 
 SdlSound::SdlSound() {
-    // Without a sound device the game still runs, silently.
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    // Without a sound device the game still runs, silently; Failure() tells why.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        const char* named = SDL_getenv("SDL_AUDIODRIVER");
+        failure_ = std::string(named && *named ? named : "any") + ": " + SDL_GetError();
+        return;
+    }
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, AudioFrames) != 0) {
+        const char* driver = SDL_GetCurrentAudioDriver();
+        failure_ = std::string(driver ? driver : "unknown") + ": " + Mix_GetError();
+        Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
