@@ -6,6 +6,9 @@
 # is the build, not the download), and no compiler cache is used.
 # Usage: bench/first_start.sh [commit]
 set -euo pipefail
+# The whole script is one block, read before it runs: the background subshell below shares
+# the script's open file with this shell, and could move where the shell reads next.
+{
 HERE=$(cd "$(dirname "$0")" && pwd)
 COMMIT=${1:-HEAD}
 source "$HERE/../tests/e2e/lib.sh" "$HERE/../game"
@@ -35,3 +38,5 @@ awk -v b="$begin" -v t="$title" -v d="$done_all" -v c="$COMMIT" 'BEGIN {
     printf "scripts/run to the first title: %.0f s\n", t - b
     printf "then the rest of the full build: %.0f s (scripts/run plus this: %.0f s)\n", d - t, d - b
 }'
+exit
+}
