@@ -16,7 +16,10 @@
 //       second file when given: a long MP3 need not be decoded whole for it). Also the
 //       resident memory before the song, its peak during the song, and one second after;
 //       the ready wait's length (from the music's preparation to the caption: 2500 ms when
-//       nothing holds it up) and how long the preparation held the window still.
+//       nothing holds it up) and how long the preparation held the window still. The
+//       player's audio offset (from the settings file in XDG_CONFIG_HOME, as the game reads
+//       it) moves the clock's start: the music's start minus the clock's start is then the
+//       offset's negative.
 //   play_realwindow songs <index>...
 //       plays these catalogue songs of the shipped game one after another (each left with
 //       Escape after two seconds of play) and reports the resident memory after each.
@@ -50,6 +53,7 @@
 #include "records/Catalogue.h"
 #include "sdl/SdlPlatform.h"
 #include "sdl/sound/SdlSound.h"
+#include "settings/SettingsFile.h"
 
 namespace {
 
@@ -280,6 +284,8 @@ int Music(const std::string& music, const std::string& sameStart) {
         Uint16 format = 0;
         Mix_QuerySpec(&frequency, &format, &channels);
         Game game(platform, folder);
+        // The player's audio offset, from the player's settings file as the game reads it.
+        game.AudioOffsetMs = LoadSettings(CurrentSettingsFolder(), stderr).audioOffsetMs;
         platform.game = &game;
         platform.escapeAtStep = 16;
         PrepareSong(game, music, 64, false);
@@ -306,9 +312,10 @@ int Music(const std::string& music, const std::string& sameStart) {
         }
         if (musicStart < -1e5 || platform.firstStepPerf == 0) status = 1;
         std::printf(
-            "music file=%s wait_end_to_clock_ms=%.2f music_minus_clock_ms=%.2f wait_end_to_first_step_ms=%.2f "
+            "music file=%s offset_ms=%d wait_end_to_clock_ms=%.2f music_minus_clock_ms=%.2f wait_end_to_first_step_ms=%.2f "
             "ready_wait_ms=%.1f prepare_ms=%.2f rss_before_mib=%.1f rss_peak_mib=%.1f rss_after_mib=%.1f\n",
-            std::filesystem::path(music).filename().c_str(), -SinceTick(ticks, clockStart, platform.waitEndPerf),
+            std::filesystem::path(music).filename().c_str(), game.AudioOffsetMs,
+            -SinceTick(ticks, clockStart, platform.waitEndPerf),
             musicStart, PerfMs(platform.waitEndPerf, platform.firstStepPerf),
             PerfMs(platform.prepareStartPerf, platform.waitEndPerf),
             PerfMs(platform.prepareStartPerf, platform.prepareEndPerf), rssBefore, rssPeak, rssAfter);

@@ -14,17 +14,21 @@
 #    bench/long_music.cpp.
 # Prints every run, then per build the median of each figure over the rounds, and the
 # median of the paired ratios against the first build.
-# Usage: bench/play_realwindow.sh [-n rounds] [-s seconds] [-m "modes"] build_folder...
-#        (default: 7 rounds, 30 s of play, all of "music play songs load", build/)
+# With -o, the player's settings file sets that audio offset (milliseconds): the step clock
+# then starts that much after the music, and music start minus clock start is its negative.
+# Usage: bench/play_realwindow.sh [-n rounds] [-s seconds] [-m "modes"] [-o offset] build_folder...
+#        (default: 7 rounds, 30 s of play, all of "music play songs load", build/, no offset)
 set -euo pipefail
 ROUNDS=7
 SECONDS_OF_PLAY=30
 MODES="music play songs load"
-while getopts "n:s:m:" opt; do
+OFFSET=""
+while getopts "n:s:m:o:" opt; do
     case $opt in
         n) ROUNDS=$OPTARG ;;
         s) SECONDS_OF_PLAY=$OPTARG ;;
         m) MODES=$OPTARG ;;
+        o) OFFSET=$OPTARG ;;
         *) exit 2 ;;
     esac
 done
@@ -36,6 +40,12 @@ DATA="$HERE/../game/data"
 source "$HERE/../tests/e2e/lib.sh" "$HERE/../game"
 start_x
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
+# The player's settings folder: empty (no settings file) unless an offset is asked for.
+export XDG_CONFIG_HOME="$WORK/config"
+if [ -n "$OFFSET" ]; then
+    mkdir -p "$XDG_CONFIG_HOME/vellquillonde"
+    echo "audio-offset = $OFFSET" >"$XDG_CONFIG_HOME/vellquillonde/settings.txt"
+fi
 
 # A MIDI note at time 0, so the music sounds from its very first sample.
 python3 - "$WORK/tone.mid" <<'PY'

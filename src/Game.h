@@ -17,7 +17,8 @@
 
 // "Vell Quillonde 2nd Volume", " Ver", "1.00".
 inline constexpr const char* ProductTitle = "Vell Quillonde 2nd Volume";
-inline const std::string CaptionText = std::string(ProductTitle) + " Ver" + "1.00";
+inline constexpr const char* ProductVersion = "1.00";
+inline const std::string CaptionText = std::string(ProductTitle) + " Ver" + ProductVersion;
 
 enum GameModeChoice : int16_t { NormalMode = 0, FreeMode = 1, RankingMenu = 2, RecordMenu = 3, ExitMenu = 4 };
 
@@ -42,6 +43,9 @@ struct Game {
 
     LoadedChart chart;
     PlayState play;
+    // Milliseconds by which the step clock starts after the music reaches the sound device
+    // (the player's audio offset; negative: before).
+    int32_t AudioOffsetMs = 0;
     std::string ResultCode = "00000";
 
     // Off-screen pictures.

@@ -280,6 +280,42 @@ TEST(SongSetup, TheClockStartsWhenTheMusicBeganToSound) {
     }
 }
 
+TEST(SongSetup, TheAudioOffsetMovesOnlyTheClock) {
+    // A C note on step 8; the player presses it 200 ms after its sound, as heard through a
+    // slow sound path. With the matching offset the press is GREAT, as a press on time is
+    // without one; a song without music has nothing to line up with.
+    const struct {
+        const char* music;
+        int offset;
+        int pressAfterSound;
+        const char* judgement;
+    } cases[] = {
+        {"song.mid", 0, 10, "GREAT!"},     {"song.mid", 200, 210, "GREAT!"}, {"song.mid", 0, 210, " OK! "},
+        {"song.mp3", -300, -290, "GREAT!"}, {"song.mid", 200, 100, " OK! "},   {"song.wav", 200, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SetUpBench bench;
+        FillChart(bench.game.chart, "000000003000000", {{0, 120}});
+        bench.Header().MusicFile = c.music;
+        bench.folder.WriteData("song.mp3", "mp3 data");
+        bench.game.AudioOffsetMs = c.offset;
+        // The music begins to sound 3 ms before the loop goes on; the note sounds 8 steps later.
+        bench.platform.musicStart = [&] {
+            const uint32_t soundStart = bench.platform.captionTick - 3;
+            bench.platform.Tap(soundStart + 8 * 125 + static_cast<uint32_t>(c.pressAfterSound), KeyC, 20);
+            return soundStart;
+        };
+        ASSERT_TRUE(bench.Run());
+        const bool anchored = std::string(c.music) != "song.wav";
+        // Step 1 falls due one interval after the clock's start (drawn at once when that is past).
+        const int32_t due = 125 + (anchored ? c.offset - 3 : 0);
+        EXPECT_EQ(bench.platform.Frame(1)->tick, bench.platform.captionTick + static_cast<uint32_t>(std::max(due, 0)))
+            << c.music << " " << c.offset;
+        if (!anchored) continue;
+        EXPECT_EQ(bench.game.play.JudgeText, c.judgement) << c.music << " " << c.offset << " " << c.pressAfterSound;
+    }
+}
+
 TEST(SongSetup, FailedMp3OpenReportsAndDoesNotPlay) {
     SetUpBench bench;
     bench.Header().MusicFile = "song.mp3";

@@ -29,8 +29,9 @@ namespace {
 
 }  // namespace
 
-int RunProgram(Platform& platform, const GameFolders& folders) {
+int RunProgram(Platform& platform, const GameFolders& folders, int audioOffsetMs) {
     Game game(platform, folders);
+    game.AudioOffsetMs = audioOffsetMs;
     return RunProgram(game);
 }
 

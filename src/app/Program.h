@@ -9,9 +9,9 @@
 class Platform;
 struct Game;
 
-// Runs the game on this platform with these folders, from start-up to the end of the
-// program; returns the exit code.
-int RunProgram(Platform& platform, const GameFolders& folders);
+// Runs the game on this platform with these folders (and the player's audio offset), from
+// start-up to the end of the program; returns the exit code.
+int RunProgram(Platform& platform, const GameFolders& folders, int audioOffsetMs = 0);
 // The same for the portable folder at `appPath`, records beside the data.
 int RunProgram(Platform& platform, const std::string& appPath);
 // The same on a game made by the caller, who can then watch its state as it runs.

@@ -1,21 +1,77 @@
 // The game's entry point: one copy at a time, one window, then the title menu for ever.
+// `--calibrate` measures the player's audio offset instead; `--help` and `--version` say
+// what the game takes.
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "Game.h"
+#include "app/Calibration.h"
 #include "app/Program.h"
 #include "sdl/SdlPlatform.h"
 #include "sdl/Watchdog.h"
+#include "settings/SettingsFile.h"
 
-int main() {
-    // First, before any other thread: SIGTERM and SIGINT end the game at any moment.
+namespace {
+
+constexpr const char* Usage = "usage: vellquillonde [--calibrate | --help | --version]\n";
+
+void PrintHelp(const std::string& settingsFolder) {
+    std::printf(
+        "%s\n"
+        "%s, a rhythm game for one player: strike the notes with the lane keys Z X C V B\n"
+        "(or a game controller's buttons) as they reach the row of rings.\n\n"
+        "  (no argument)  play\n"
+        "  --calibrate    tap along with a steady beat to measure the audio offset of your\n"
+        "                 sound path; it is stored in the settings file if you confirm\n"
+        "  --help         show this help\n"
+        "  --version      show the version\n\n"
+        "Settings (lane keys, controller buttons, audio offset): %s%s\n",
+        Usage, ProductTitle, settingsFolder.empty() ? "~/.config/vellquillonde/" : settingsFolder.c_str(),
+        SettingsFileName);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string argument = argc > 1 ? argv[1] : "";
+    const bool calibrate = argument == "--calibrate";
+    const std::string settingsFolder = CurrentSettingsFolder();
+    if (argc > 2 || (argc == 2 && !calibrate && argument != "--help" && argument != "--version")) {
+        std::fputs(Usage, stderr);
+        return 2;
+    }
+    if (argument == "--help") {
+        PrintHelp(settingsFolder);
+        return 0;
+    }
+    if (argument == "--version") {
+        std::printf("%s %s\n", ProductTitle, ProductVersion);
+        return 0;
+    }
+
+    // Before any other thread: SIGTERM and SIGINT end the game at any moment.
     watchdog::Start();
     const std::string appPath = ExecutableFolder();
-    // A second copy ends at once and silently, touching no file.
-    if (SdlPlatform::AnotherInstanceRunning(appPath)) return 0;
+    // A second copy ends at once and silently, touching no file; a calibration says why.
+    if (SdlPlatform::AnotherInstanceRunning(appPath)) {
+        if (calibrate) std::fputs("vellquillonde: the game is running; calibrate once it has ended\n", stderr);
+        return calibrate ? 1 : 0;
+    }
     try {
-        SdlPlatform platform(CaptionText, ProductTitle);
-        return RunProgram(platform, LocateGameFolders(appPath, CurrentPlayerEnvironment()));
+        const PlayerSettings settings = LoadSettings(settingsFolder, stderr);
+        const std::string mappings = settingsFolder.empty() ? "" : settingsFolder + ControllerMappingsFileName;
+        SdlPlatform platform(CaptionText, ProductTitle, settings, mappings);
+        const GameFolders folders = LocateGameFolders(appPath, CurrentPlayerEnvironment());
+        if (calibrate) {
+            Io io(platform, folders);
+            try {
+                return RunCalibration(io, settingsFolder, stdout);
+            } catch (const ProgramEnd& end) {
+                return end.exitCode;
+            }
+        }
+        return RunProgram(platform, folders, settings.audioOffsetMs);
     } catch (const NoDisplay& refusal) {
         // Ending here gives up the one-copy claim with the process: the next start is not
         // blocked by a copy that could never show a window.

@@ -4,21 +4,30 @@
 #include <sstream>
 
 #include "files/Files.h"
+#include "settings/InputMap.h"
 
 HeadlessPlatform::HeadlessPlatform(uint32_t startTick) : now_(startTick) {}
 
-void HeadlessPlatform::Press(uint32_t at, int key) {
-    KeyEvent e{at, key, true};
+namespace {
+
+// Device numbers of the scripted sources in the latches.
+constexpr int PadDevice = 0;
+constexpr int JoystickDevice = 1;
+
+}  // namespace
+
+void HeadlessPlatform::Add(const KeyEvent& e) {
     auto pos = std::upper_bound(events_.begin() + static_cast<long>(nextEvent_), events_.end(), e,
-                                [this](const KeyEvent& a, const KeyEvent& b) { return TickDiff(a.at, b.at) < 0; });
+                                [](const KeyEvent& a, const KeyEvent& b) { return TickDiff(a.at, b.at) < 0; });
     events_.insert(pos, e);
 }
 
+void HeadlessPlatform::Press(uint32_t at, int key) {
+    Add({at, Source::GameKey, key, Action::Press});
+}
+
 void HeadlessPlatform::Release(uint32_t at, int key) {
-    KeyEvent e{at, key, false};
-    auto pos = std::upper_bound(events_.begin() + static_cast<long>(nextEvent_), events_.end(), e,
-                                [this](const KeyEvent& a, const KeyEvent& b) { return TickDiff(a.at, b.at) < 0; });
-    events_.insert(pos, e);
+    Add({at, Source::GameKey, key, Action::Release});
 }
 
 void HeadlessPlatform::Tap(uint32_t at, int key, uint32_t length) {
@@ -31,11 +40,22 @@ void HeadlessPlatform::Script(const std::string& text) {
     std::replace(normalised.begin(), normalised.end(), ';', '\n');
     std::istringstream lines(normalised);
     std::string line;
-    auto keyOf = [](std::string name) {
-        std::transform(name.begin(), name.end(), name.begin(), ::toupper);
-        if (name == "ESC" || name == "ESCAPE") return static_cast<int>(KeyEscape);
+    auto sourceOf = [](const std::string& name) -> std::pair<Source, int> {
+        std::string upper = name;
+        std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+        if (upper == "ESC" || upper == "ESCAPE") return {Source::GameKey, KeyEscape};
         const std::string lanes = "ZXCVB";
-        if (name.size() == 1 && lanes.find(name[0]) != std::string::npos) return static_cast<int>(lanes.find(name[0]));
+        if (upper.size() == 1 && lanes.find(upper[0]) != std::string::npos)
+            return {Source::GameKey, static_cast<int>(lanes.find(upper[0]))};
+        const auto colon = name.find(':');
+        const std::string kind = upper.substr(0, colon == std::string::npos ? 0 : colon);
+        const std::string what = colon == std::string::npos ? "" : name.substr(colon + 1);
+        if (kind == "KEY")
+            if (const auto key = KeyNamed(what)) return {Source::Keyboard, key->keycode};
+        if (kind == "PAD")
+            if (const auto button = ButtonNamed(what)) return {Source::Pad, *button};
+        if (kind == "JOY" && !what.empty() && std::all_of(what.begin(), what.end(), ::isdigit))
+            return {Source::Joystick, std::stoi(what)};
         throw std::invalid_argument("unknown key in script: " + name);
     };
     while (std::getline(lines, line)) {
@@ -44,15 +64,24 @@ void HeadlessPlatform::Script(const std::string& text) {
         long time = 0;
         if (!(words >> at)) continue;
         if (at != "at" || !(words >> time >> action >> key)) throw std::invalid_argument("bad script line: " + line);
-        const int k = keyOf(key);
-        if (action == "press")
-            Press(static_cast<uint32_t>(time), k);
-        else if (action == "release")
-            Release(static_cast<uint32_t>(time), k);
-        else if (action == "tap")
-            Tap(static_cast<uint32_t>(time), k);
-        else
+        const auto when = static_cast<uint32_t>(time);
+        if (action == "unplug" || action == "plug") {
+            if (key != "pad" && key != "joy") throw std::invalid_argument("only pad or joy is plugged: " + line);
+            Add({when, key == "pad" ? Source::Pad : Source::Joystick, 0,
+                 action == "plug" ? Action::Plug : Action::Unplug});
+            continue;
+        }
+        const auto [source, code] = sourceOf(key);
+        if (action == "press") {
+            Add({when, source, code, Action::Press});
+        } else if (action == "release") {
+            Add({when, source, code, Action::Release});
+        } else if (action == "tap") {
+            Add({when, source, code, Action::Press});
+            Add({when + 30, source, code, Action::Release});
+        } else {
             throw std::invalid_argument("bad script action: " + action);
+        }
     }
 }
 
@@ -63,21 +92,39 @@ std::vector<HeadlessPlatform::Sound> HeadlessPlatform::SoundsOf(const std::strin
     return out;
 }
 
-void HeadlessPlatform::ApplyDueEvents() {
-    while (nextEvent_ < events_.size() && TickDiff(events_[nextEvent_].at, now_) <= 0) {
-        const KeyEvent& e = events_[nextEvent_++];
-        KeyState& k = keys_[e.key];
-        if (e.down && !k.down) k.pressedSinceQuery = true;
-        k.down = e.down;
+// A key or button is read as the real platform reads it: through the settings, and a
+// controller's button by whether a song is playing when it goes down.
+void HeadlessPlatform::Apply(const KeyEvent& e) {
+    const int device = e.source == Source::Pad        ? PadDevice
+                       : e.source == Source::Joystick ? JoystickDevice
+                                                      : InputLatches::Keyboard;
+    bool& plugged = e.source == Source::Joystick ? joystickPlugged_ : padPlugged_;
+    switch (e.action) {
+        case Action::Unplug:
+            plugged = false;
+            latches_.ReleaseDevice(device);
+            return;
+        case Action::Plug: plugged = true; return;
+        case Action::Release: latches_.Release(device, e.source == Source::GameKey ? -1 - e.code : e.code); return;
+        case Action::Press: break;
     }
+    if ((e.source == Source::Pad || e.source == Source::Joystick) && !plugged) return;
+    switch (e.source) {
+        // The game's own keys are held apart from any key code.
+        case Source::GameKey: latches_.Press(device, -1 - e.code, e.code); break;
+        case Source::Keyboard: latches_.Press(device, e.code, GameKeyOfKey(settings_, e.code, 0)); break;
+        case Source::Pad: latches_.Press(device, e.code, GameKeyOfButton(settings_, e.code, songPlaying_)); break;
+        case Source::Joystick: latches_.Press(device, e.code, GameKeyOfJoystickButton(settings_, e.code)); break;
+    }
+}
+
+void HeadlessPlatform::ApplyDueEvents() {
+    while (nextEvent_ < events_.size() && TickDiff(events_[nextEvent_].at, now_) <= 0) Apply(events_[nextEvent_++]);
 }
 
 bool HeadlessPlatform::QueryKey(int key) {
     ApplyDueEvents();
-    KeyState& k = keys_[key];
-    const bool result = k.down || k.pressedSinceQuery;
-    k.pressedSinceQuery = false;
-    return result;
+    return latches_.Query(key);
 }
 
 void HeadlessPlatform::Record(const std::string& command, const std::string& argument) {

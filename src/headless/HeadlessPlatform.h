@@ -1,5 +1,5 @@
 // Room headless/: the test twin of the desktop's Platform. It implements platform/ and uses
-// files/; tests, benchmarks and tools take it, the game never does.
+// files/ and settings/; tests, benchmarks and tools take it, the game never does.
 //
 // A platform without a window or sound: a virtual clock that moves only when the game
 // idles, keys played from a script, and a record of everything the game asked for.
@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/InputLatches.h"
 #include "platform/Platform.h"
 #include "platform/Surface.h"
+#include "settings/PlayerSettings.h"
 
 // Key names for scripts: the five lanes, then Escape.
 constexpr int KeyEscape = 5;
@@ -52,8 +54,16 @@ public:
     // Press at `at`, release `length` ms later.
     void Tap(uint32_t at, int key, uint32_t length = 30);
     // Parses lines such as "at 1200 press C; at 1250 release C; at 2000 tap V".
-    // Keys: Z X C V B ESC. Throws std::invalid_argument on a malformed script.
+    // Keys: Z X C V B ESC (the game's own keys, whatever the settings), key:NAME (a key of
+    // the keyboard by its name, read through the settings: key:A, key:Space),
+    // pad:BUTTON (a game controller's button: pad:south, pad:dpleft, pad:start) and
+    // joy:N (button N of a plain joystick). "at 3000 unplug pad" and "at 4000 plug pad"
+    // (or joy) take a controller away and give it back; it starts plugged in.
+    // Throws std::invalid_argument on a malformed script.
     void Script(const std::string& text);
+    // The player's settings through which keys and buttons are read (the defaults until
+    // this is called).
+    void UseSettings(const PlayerSettings& settings) { settings_ = settings; }
     // Uses the window's close box at this virtual time.
     void CloseAt(uint32_t at) { closeAt_ = at; }
     // The virtual clock may not pass this time (HeadlessTimeout).
@@ -77,7 +87,8 @@ public:
     const Surface& LastFrame() const { return lastFrame_; }
     int PresentCount() const { return presentCount_; }
     int LaneQueries(int lane) const { return queries_[lane]; }
-    bool KeyHeld(int key) const { return keys_[key].down; }
+    bool KeyHeld(int key) const { return latches_.Held(key); }
+    bool SongPlaying() const { return songPlaying_; }
 
     // --- Platform -----------------------------------------------------------
     uint32_t TickCount() override;
@@ -85,6 +96,7 @@ public:
     void Idle(int ms) override;
     bool LaneKeyDown(int lane) override;
     bool EscapeDown() override;
+    void SetSongPlaying(bool playing) override { songPlaying_ = playing; }
     void SetCaption(const std::string& text) override;
     void Present(const Surface& window) override;
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
@@ -100,16 +112,19 @@ public:
     void PrepareMusic(const std::string& path, uint32_t startTick) override;
 
 private:
+    // Where a scripted event comes from: the game's keys directly, or a key or button
+    // read through the settings.
+    enum class Source { GameKey, Keyboard, Pad, Joystick };
+    enum class Action { Press, Release, Unplug, Plug };
     struct KeyEvent {
         uint32_t at;
-        int key;
-        bool down;
-    };
-    struct KeyState {
-        bool down = false;
-        bool pressedSinceQuery = false;
+        Source source;
+        int code;  // game key, key code, button
+        Action action;
     };
 
+    void Add(const KeyEvent& event);
+    void Apply(const KeyEvent& event);
     void ApplyDueEvents();
     bool QueryKey(int key);
     void Record(const std::string& command, const std::string& argument = "");
@@ -118,7 +133,11 @@ private:
     uint32_t now_;
     std::vector<KeyEvent> events_;  // kept sorted by time, stable
     size_t nextEvent_ = 0;
-    KeyState keys_[6];
+    InputLatches latches_;
+    PlayerSettings settings_;
+    bool songPlaying_ = false;
+    bool padPlugged_ = true;
+    bool joystickPlugged_ = true;
     int queries_[5] = {};
     std::optional<uint32_t> closeAt_;
     std::optional<uint32_t> timeLimit_;

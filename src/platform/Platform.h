@@ -1,7 +1,7 @@
 // Room platform/: the contract the game is written against. The Platform interface (clock,
-// keys, window, message boxes, sound), Io and its waiting loops, Surface and its drawing,
-// and the text painter. It uses files/ for the game's folders and nothing else of the game;
-// sdl/ and headless/ implement it.
+// keys, window, message boxes, sound), the key latches both platforms keep, Io and its
+// waiting loops, Surface and its drawing, and the text painter. It uses files/ for the
+// game's folders and nothing else of the game; sdl/ and headless/ implement it.
 //
 // The narrow contact between the game and the outside world: clock, keys, window,
 // message boxes and sound. SdlPlatform is the real one; HeadlessPlatform runs the
@@ -33,6 +33,9 @@ public:
     // moment since the previous query of that same key (so a short tap is seen once).
     virtual bool LaneKeyDown(int lane) = 0;
     virtual bool EscapeDown() = 0;
+    // Whether a song is being played: a game controller's buttons are its lanes then, and
+    // move the menus otherwise. The keyboard's keys are the same everywhere.
+    virtual void SetSongPlaying(bool playing) { (void)playing; }
 
     virtual void SetCaption(const std::string& text) = 0;
     // Shows the finished 320 x 320 window surface.

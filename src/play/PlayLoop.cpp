@@ -1,6 +1,7 @@
 #include "play/PlayLoop.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "Game.h"
 #include "play/Judgement.h"
@@ -62,6 +63,14 @@ void InitPlayState(Game& game) {
 
 void RunPlayLoop(Game& game) {
     PlayState& play = game.play;
+    // A controller's buttons are its lanes from here to the song's end; the results and
+    // the menus read them as menu buttons again.
+    struct SongInput {
+        Platform& platform;
+        explicit SongInput(Platform& p) : platform(p) { platform.SetSongPlaying(true); }
+        ~SongInput() { platform.SetSongPlaying(false); }
+    };
+    std::optional<SongInput> songInput(std::in_place, game.io.platform);
     // A chart without a positive starting tempo cannot be timed; it is played as one
     // without steps.
     const int16_t totalSteps = play.Bpm >= 1 ? std::min<int16_t>(game.chart.TotalSteps, ChartArraySize) : 0;
@@ -74,6 +83,7 @@ void RunPlayLoop(Game& game) {
         if (wait > 0) game.io.platform.Idle(wait);
     }
 
+    songInput.reset();
     if (play.AbortState == 0) {
         ShowResults(game);
         return;

@@ -185,8 +185,11 @@ bool SetUpSong(Game& game) {
     io.platform.SetCaption(game.chart.ChartCaption);
     if (!StartMusic(game, music)) return false;
     InitPlayState(game);
-    // The step clock starts when the music's first samples reach the sound device.
-    if (music.kind != MusicKind::None) game.play.StepStartTick = io.platform.MusicStartTick();
+    // The step clock starts when the music's first samples reach the sound device, moved by
+    // the player's audio offset for a sound path slower than the card (wireless headphones,
+    // a busy sound server); the judgement is timed by the clock and stays as it is.
+    if (music.kind != MusicKind::None)
+        game.play.StepStartTick = io.platform.MusicStartTick() + static_cast<uint32_t>(game.AudioOffsetMs);
     RunPlayLoop(game);
     return true;
 }

@@ -14,16 +14,16 @@
 #include <stdexcept>
 
 #include "platform/Text.h"
-#include "sdl/KeyMap.h"
+#include "sdl/Controllers.h"
 #include "sdl/MessageBox.h"
 #include "sdl/Watchdog.h"
 #include "sdl/WindowManager.h"
 #include "sdl/sound/SdlSound.h"
+#include "settings/InputMap.h"
 
 namespace {
 
 constexpr int DrawSize = SdlPlatform::DrawSize;
-constexpr int EscapeIndex = GameKeyEscape;
 constexpr int DecideLane = 3;  // V
 // How long the display has to answer before the start gives up, and how often a refused
 // connection is tried, with growing pauses between the attempts.
@@ -151,8 +151,9 @@ bool SdlPlatform::AnotherInstanceRunning(const std::string& appPath) {
     return false;
 }
 
-SdlPlatform::SdlPlatform(const std::string& caption, std::string applicationTitle)
-    : applicationTitle_(std::move(applicationTitle)) {
+SdlPlatform::SdlPlatform(const std::string& caption, std::string applicationTitle, const PlayerSettings& settings,
+                         const std::string& controllerMappings)
+    : applicationTitle_(std::move(applicationTitle)), settings_(settings) {
     const bool accelerated = AcceleratedWanted();
     // The software path draws into the window's own pixels (shared memory with the X
     // server), never through OpenGL: loading a software OpenGL driver on a machine without
@@ -217,10 +218,12 @@ SdlPlatform::SdlPlatform(const std::string& caption, std::string applicationTitl
                      sound_->Failure().c_str());
         std::fflush(stderr);
     }
+    controllers_ = std::make_unique<Controllers>(latches_, settings_, controllerMappings);
 }
 
 SdlPlatform::~SdlPlatform() {
     watchdog::SetStopHandling({}, {});
+    controllers_.reset();
     sound_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -250,19 +253,20 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
                 ToggleFullScreen();
                 break;
             }
-            const int key = GameKeyOf(event.key.keysym.sym, event.key.keysym.scancode);
-            if (key < 0 || event.key.repeat) break;
-            KeyState& state = keys_[key];
-            if (event.type == SDL_KEYDOWN) {
-                if (!state.down) state.pressedSinceQuery = true;
-                state.down = true;
-                if (key < 5) lastPressTick_[key] = event.key.timestamp;
-            } else {
-                state.down = false;
+            if (event.key.repeat) break;
+            const int scancode = event.key.keysym.scancode;
+            if (event.type == SDL_KEYUP) {
+                latches_.Release(InputLatches::Keyboard, scancode);
+                break;
             }
+            const int key = GameKeyOfKey(settings_, event.key.keysym.sym, scancode);
+            latches_.Press(InputLatches::Keyboard, scancode, key);
+            if (key >= 0 && key < 5) lastPressTick_[static_cast<size_t>(key)] = event.key.timestamp;
             break;
         }
-        default: break;
+        default:
+            if (controllers_) controllers_->Handle(event);
+            break;
     }
 }
 
@@ -272,8 +276,10 @@ void SdlPlatform::TakeKeyEvents() {
     SDL_PumpEvents();
     SDL_Event events[32];
     int n;
-    while ((n = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYUP)) > 0)
-        for (int i = 0; i < n; ++i) HandleEvent(events[i]);
+    for (const auto& [first, last] : {std::pair{SDL_KEYDOWN, SDL_KEYUP}, std::pair{SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP},
+                                      std::pair{SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}})
+        while ((n = SDL_PeepEvents(events, 32, SDL_GETEVENT, first, last)) > 0)
+            for (int i = 0; i < n; ++i) HandleEvent(events[i]);
 }
 
 bool SdlPlatform::PumpEvents() {
@@ -292,10 +298,7 @@ void SdlPlatform::Idle(int ms) {
 
 bool SdlPlatform::QueryKey(int key) {
     TakeKeyEvents();
-    KeyState& state = keys_[key];
-    const bool result = state.down || state.pressedSinceQuery;
-    state.pressedSinceQuery = false;
-    return result;
+    return latches_.Query(key);
 }
 
 bool SdlPlatform::LaneKeyDown(int lane) {
@@ -304,11 +307,20 @@ bool SdlPlatform::LaneKeyDown(int lane) {
 }
 
 bool SdlPlatform::EscapeDown() {
-    return QueryKey(EscapeIndex);
+    return QueryKey(GameKeyLeave);
+}
+
+void SdlPlatform::SetSongPlaying(bool playing) {
+    // Buttons still held keep the key they made when they went down.
+    controllers_->SetSongPlaying(playing);
+}
+
+int SdlPlatform::ControllerCount() const {
+    return controllers_->Count();
 }
 
 void SdlPlatform::ForgetKeys() {
-    for (KeyState& state : keys_) state = KeyState{};
+    latches_.Forget();
 }
 
 void SdlPlatform::SetCaption(const std::string& text) {
@@ -452,8 +464,13 @@ void SdlPlatform::ShowOwnMessageBox(const std::string& text, MessageIcon icon, c
             if (TogglesFullScreen(event.key))
                 ToggleFullScreen();
             else if (code == SDLK_RETURN || code == SDLK_KP_ENTER || code == SDLK_SPACE ||
-                     GameKeyOf(code, event.key.keysym.scancode) == DecideLane)
+                     GameKeyOfKey(settings_, code, event.key.keysym.scancode) == DecideLane)
                 open = false;
+        } else if (event.type == SDL_CONTROLLERBUTTONDOWN &&
+                   GameKeyOfButton(settings_, event.cbutton.button, false) == DecideLane) {
+            open = false;
+        } else {
+            controllers_->Handle(event);  // controllers plugged in or taken away meanwhile
         }
     }
     ShowFrame(shown_);

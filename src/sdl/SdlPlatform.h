@@ -1,5 +1,6 @@
-// Room sdl/: the desktop's Platform on SDL2: the window, the keyboard, the message box, and
-// the sound in sdl/sound/. It implements platform/ and uses files/; only main() takes it.
+// Room sdl/: the desktop's Platform on SDL2: the window, the keyboard, game controllers and
+// joysticks, the message box, and the sound in sdl/sound/. It implements platform/ and uses
+// files/ and settings/; only main() takes it.
 //
 // The real platform: one SDL window, the keyboard, SDL's millisecond clock, and the
 // game's sound through SdlSound. The only file that talks to SDL's window and event APIs.
@@ -11,12 +12,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/InputLatches.h"
 #include "platform/Platform.h"
 #include "platform/Surface.h"
+#include "settings/PlayerSettings.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+class Controllers;
 class SdlSound;
 class TextPainter;
 union SDL_Event;
@@ -39,8 +43,10 @@ public:
     // is used, or the video driver named in SDL_VIDEODRIVER; throws NoDisplay when none of them can open (with
     // SDL's reason), and std::runtime_error when no window can be opened. A display that does not answer
     // within 10 seconds ends the process (see Watchdog.h). `applicationTitle` titles message boxes that have no
-    // title of their own.
-    SdlPlatform(const std::string& caption, std::string applicationTitle);
+    // title of their own. The keys and buttons are read through `settings`; `controllerMappings` names the
+    // player's file of game controller mappings (none when empty or missing).
+    SdlPlatform(const std::string& caption, std::string applicationTitle, const PlayerSettings& settings = {},
+                const std::string& controllerMappings = "");
     ~SdlPlatform() override;
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
@@ -54,12 +60,15 @@ public:
     int Scale() const { return scale_; }
     bool FullScreen() const { return fullScreen_; }
     bool HasAudio() const;
+    // How many game controllers and joysticks are plugged in and open.
+    int ControllerCount() const;
 
     uint32_t TickCount() override;
     bool PumpEvents() override;
     void Idle(int ms) override;
     bool LaneKeyDown(int lane) override;
     bool EscapeDown() override;
+    void SetSongPlaying(bool playing) override;
     void SetCaption(const std::string& text) override;
     void Present(const Surface& window) override;
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
@@ -78,10 +87,6 @@ public:
 
 private:
     void OpenDisplay(bool driverNamed, const std::string& display);
-    struct KeyState {
-        bool down = false;
-        bool pressedSinceQuery = false;
-    };
 
     void HandleEvent(const SDL_Event& event);
     void TakeKeyEvents();
@@ -118,7 +123,9 @@ private:
     bool closed_ = false;
     Surface shown_{DrawSize, DrawSize};  // the picture last presented
     const Surface* onScreen_ = nullptr;  // what the window shows: shown_, or it with a message box
-    std::array<KeyState, 6> keys_{};     // Z X C V B, Escape
+    PlayerSettings settings_;
+    InputLatches latches_;  // Z X C V B, Escape, from the keyboard and the controllers
+    std::unique_ptr<Controllers> controllers_;
     std::array<uint32_t, 5> lastPressTick_{};
     std::unique_ptr<SdlSound> sound_;
     std::unique_ptr<TextPainter> boxText_;

@@ -1,0 +1,86 @@
+#include "sdl/Controllers.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+
+#include "files/Files.h"
+#include "settings/InputMap.h"
+
+Controllers::Controllers(InputLatches& latches, const PlayerSettings& settings, const std::string& mappingFile)
+    : latches_(latches), settings_(settings) {
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "vellquillonde: game controllers cannot be used: %s\n", SDL_GetError());
+        return;
+    }
+    available_ = true;
+    if (!mappingFile.empty() && IsRegularFile(mappingFile) &&
+        SDL_GameControllerAddMappingsFromFile(mappingFile.c_str()) < 0)
+        std::fprintf(stderr, "%s: not read: %s\n", mappingFile.c_str(), SDL_GetError());
+}
+
+Controllers::~Controllers() {
+    while (!devices_.empty()) Close(devices_.begin()->first);
+    if (available_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void Controllers::Open(int deviceIndex) {
+    Device device;
+    if (SDL_IsGameController(deviceIndex))
+        device.controller = SDL_GameControllerOpen(deviceIndex);
+    else
+        device.joystick = SDL_JoystickOpen(deviceIndex);
+    SDL_Joystick* joystick = device.controller ? SDL_GameControllerGetJoystick(device.controller) : device.joystick;
+    if (!joystick) return;
+    const int instance = SDL_JoystickInstanceID(joystick);
+    if (devices_.contains(instance)) {
+        // Already open (SDL reports the devices present at start once more): one handle is enough.
+        if (device.controller) SDL_GameControllerClose(device.controller);
+        if (device.joystick) SDL_JoystickClose(device.joystick);
+        return;
+    }
+    devices_[instance] = device;
+}
+
+void Controllers::Close(int instance) {
+    const auto found = devices_.find(instance);
+    if (found == devices_.end()) return;
+    latches_.ReleaseDevice(instance);
+    if (found->second.controller) SDL_GameControllerClose(found->second.controller);
+    if (found->second.joystick) SDL_JoystickClose(found->second.joystick);
+    devices_.erase(found);
+}
+
+bool Controllers::Handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_JOYDEVICEADDED: Open(event.jdevice.which); return true;
+        case SDL_JOYDEVICEREMOVED: Close(event.jdevice.which); return true;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERDEVICEREMAPPED: return true;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const auto found = devices_.find(event.cbutton.which);
+            if (found == devices_.end() || !found->second.controller) return true;
+            if (event.type == SDL_CONTROLLERBUTTONDOWN)
+                latches_.Press(event.cbutton.which, event.cbutton.button,
+                               GameKeyOfButton(settings_, event.cbutton.button, songPlaying_));
+            else
+                latches_.Release(event.cbutton.which, event.cbutton.button);
+            return true;
+        }
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP: {
+            // A game controller's buttons arrive as its named buttons above.
+            const auto found = devices_.find(event.jbutton.which);
+            if (found == devices_.end() || !found->second.joystick) return true;
+            if (event.type == SDL_JOYBUTTONDOWN)
+                latches_.Press(event.jbutton.which, event.jbutton.button,
+                               GameKeyOfJoystickButton(settings_, event.jbutton.button));
+            else
+                latches_.Release(event.jbutton.which, event.jbutton.button);
+            return true;
+        }
+        default: return false;
+    }
+}

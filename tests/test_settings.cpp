@@ -1,0 +1,174 @@
+// The player's settings file: lane keys, controller and joystick buttons and the audio
+// offset, one setting a line; a line the reader cannot take is reported and left out.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_gamecontroller.h>
+#include <SDL2/SDL_keycode.h>
+
+#include <cstdio>
+
+#include "TestSupport.h"
+#include "settings/SettingsFile.h"
+
+namespace {
+
+PlayerSettings Parse(const std::string& text, std::vector<SettingsProblem>& problems) {
+    return ParseSettings(text, problems);
+}
+
+std::array<int32_t, 5> Keys(const PlayerSettings& settings) {
+    std::array<int32_t, 5> keys{};
+    for (size_t i = 0; i < 5; ++i) keys[i] = settings.laneKeys[i].keycode;
+    return keys;
+}
+
+}  // namespace
+
+TEST(Settings, NothingSetMeansTodaysGame) {
+    std::vector<SettingsProblem> problems;
+    const PlayerSettings settings = Parse("# nothing but a comment\n\n   \n", problems);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(Keys(settings), (std::array<int32_t, 5>{SDLK_z, SDLK_x, SDLK_c, SDLK_v, SDLK_b}));
+    EXPECT_EQ(settings.audioOffsetMs, 0);
+    EXPECT_EQ(settings.leaveButton, SDL_CONTROLLER_BUTTON_BACK);
+    EXPECT_EQ(settings.leaveJoystickButton, NoButton);
+}
+
+TEST(Settings, EverySettingIsRead) {
+    std::vector<SettingsProblem> problems;
+    const PlayerSettings settings = Parse(
+        "lane1-key = D\r\nlane2-key = f\nLANE3-KEY=Space\nlane4-key = J\nlane5-key = Keypad 5\n"
+        "lane1-button = west\nlane2-button = leftshoulder\nlane3-button = dpdown\nlane4-button = north\n"
+        "lane5-button = rightshoulder\nleave-button = start\n"
+        "lane1-joystick = 4\nlane2-joystick = 3\nlane3-joystick = 2\nlane4-joystick = 1\nlane5-joystick = 0\n"
+        "leave-joystick = 9\naudio-offset = +180 ms\n",
+        problems);
+    EXPECT_TRUE(problems.empty()) << problems.front().line << ": " << problems.front().why;
+    EXPECT_EQ(Keys(settings), (std::array<int32_t, 5>{SDLK_d, SDLK_f, SDLK_SPACE, SDLK_j, SDLK_KP_5}));
+    EXPECT_EQ(settings.laneKeys[0].scancode, SDL_SCANCODE_D);
+    EXPECT_EQ(settings.laneButtons, (std::array<int, 5>{SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+                                                        SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_Y,
+                                                        SDL_CONTROLLER_BUTTON_RIGHTSHOULDER}));
+    EXPECT_EQ(settings.leaveButton, SDL_CONTROLLER_BUTTON_START);
+    EXPECT_EQ(settings.laneJoystickButtons, (std::array<int, 5>{4, 3, 2, 1, 0}));
+    EXPECT_EQ(settings.leaveJoystickButton, 9);
+    EXPECT_EQ(settings.audioOffsetMs, 180);
+}
+
+TEST(Settings, ALineNotTakenIsReportedAndTheRestApplies) {
+    const struct {
+        const char* line;
+        const char* why;  // part of the reason given
+    } cases[] = {
+        {"lane1-key Z", "\"name = value\""},
+        {"lane6-key = A", "no setting called \"lane6-key\""},
+        {"leave-key = Q", "no setting called \"leave-key\""},
+        {"lane1-key = Blorp", "\"Blorp\" is not the name of a key"},
+        {"lane1-key = Escape", "Escape leaves the song"},
+        {"lane1-key = F11", "full screen"},
+        {"lane1-button = triangle", "\"triangle\" is not the name of a controller button"},
+        {"lane1-joystick = -1", "number from 0 to 255"},
+        {"lane1-joystick = two", "number from 0 to 255"},
+        {"audio-offset = 301", "from -300 to 300"},
+        {"audio-offset = -12.5", "from -300 to 300"},
+        {"audio-offset =", "from -300 to 300"},
+        // A second use of a key or button is refused, defaults included.
+        {"lane1-key = X", "X is already the key for lane 2"},
+        {"lane2-button = south", "south is already the controller button for lane 4"},
+        {"lane5-joystick = 0", "button 0 is already the joystick button for lane 1"},
+        {"leave-button = dpleft", "dpleft is already the controller button for lane 1"},
+    };
+    for (const auto& c : cases) {
+        std::vector<SettingsProblem> problems;
+        const PlayerSettings settings =
+            Parse(std::string("audio-offset = 40\n") + c.line + "\nlane5-key = N\n", problems);
+        ASSERT_EQ(problems.size(), 1u) << c.line;
+        EXPECT_EQ(problems[0].line, 2) << c.line;
+        EXPECT_NE(problems[0].why.find(c.why), std::string::npos) << c.line << " -> " << problems[0].why;
+        EXPECT_EQ(settings.laneKeys[4].keycode, SDLK_n) << c.line;
+        if (std::string(c.line).starts_with("audio-offset")) continue;
+        EXPECT_EQ(settings.audioOffsetMs, 40) << c.line;
+        EXPECT_EQ(settings.laneKeys[0].keycode, SDLK_z) << c.line;
+    }
+}
+
+TEST(Settings, KeysChangeLanesWhateverTheOrderOfTheLines) {
+    std::vector<SettingsProblem> problems;
+    const PlayerSettings swapped = Parse("lane1-key = X\nlane2-key = Z\n", problems);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(Keys(swapped), (std::array<int32_t, 5>{SDLK_x, SDLK_z, SDLK_c, SDLK_v, SDLK_b}));
+
+    // Two lanes on one key: the second line is refused, and the lane whose default the
+    // first took is left without a key (and said so).
+    const PlayerSettings clash = Parse("lane1-key = X\nlane2-key = x\nlane1-key = A\n", problems);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].line, 2);
+    EXPECT_EQ(problems[0].why, "X is already the key for lane 1; lane 2 is left without a key");
+    EXPECT_EQ(problems[1].line, 3);
+    EXPECT_EQ(problems[1].why, "the key for lane 1 is already set on line 1");
+    EXPECT_EQ(Keys(clash), (std::array<int32_t, 5>{SDLK_x, 0, SDLK_c, SDLK_v, SDLK_b}));
+
+    // A refused line leaves its lane the default when that is still free.
+    problems.clear();
+    const PlayerSettings kept = Parse("lane1-key = C\n", problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(Keys(kept), (std::array<int32_t, 5>{SDLK_z, SDLK_x, SDLK_c, SDLK_v, SDLK_b}));
+
+    // "none" frees a button for another use.
+    problems.clear();
+    const PlayerSettings freed = Parse("lane4-button = none\nleave-button = south\n", problems);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(freed.laneButtons[3], NoButton);
+    EXPECT_EQ(freed.leaveButton, SDL_CONTROLLER_BUTTON_A);
+}
+
+struct SettingsFileTest : ::testing::Test {
+    TempAppFolder root;
+    std::string folder = SettingsFolder(root.Path() + "config", "/nowhere");
+    std::string path = folder + "settings.txt";
+    std::FILE* errors = std::tmpfile();
+    ~SettingsFileTest() override { std::fclose(errors); }
+    std::string Errors() {
+        std::rewind(errors);
+        std::string text;
+        for (int c; (c = std::fgetc(errors)) != EOF;) text += static_cast<char>(c);
+        return text;
+    }
+};
+
+TEST_F(SettingsFileTest, TheFolderFollowsTheXdgRules) {
+    EXPECT_EQ(SettingsFolder("/x/config", "/home/p"), "/x/config/vellquillonde/");
+    EXPECT_EQ(SettingsFolder("relative", "/home/p/"), "/home/p/.config/vellquillonde/");
+    EXPECT_EQ(SettingsFolder("", "/home/p"), "/home/p/.config/vellquillonde/");
+    EXPECT_EQ(SettingsFolder("", ""), "");
+}
+
+TEST_F(SettingsFileTest, AMissingFileGivesTheDefaultsAndIsNotMade) {
+    const PlayerSettings settings = LoadSettings(folder, errors);
+    EXPECT_EQ(settings.audioOffsetMs, 0);
+    EXPECT_EQ(Errors(), "");
+    EXPECT_FALSE(fs::exists(root.Path() + "config"));
+}
+
+TEST_F(SettingsFileTest, EachProblemIsOneLineNamingTheFileAndTheLine) {
+    fs::create_directories(folder);
+    std::ofstream(path) << "# my pad\naudio-offset = 500\nlane3-key = Q\nlane4-key = Q\n";
+    const PlayerSettings settings = LoadSettings(folder, errors);
+    EXPECT_EQ(Errors(), path +
+                            ":2: the audio offset is a whole number of milliseconds from -300 to 300, not \"500\"\n" +
+                            path + ":4: Q is already the key for lane 3\n");
+    EXPECT_EQ(settings.laneKeys[2].keycode, SDLK_q);
+    EXPECT_EQ(settings.laneKeys[3].keycode, SDLK_v);
+    EXPECT_EQ(settings.audioOffsetMs, 0);
+}
+
+TEST_F(SettingsFileTest, StoringTheOffsetKeepsEveryOtherLine) {
+    std::string why;
+    ASSERT_TRUE(StoreAudioOffset(folder, -45, why)) << why;
+    EXPECT_EQ(ReadFile(path), "audio-offset = -45\n");
+    std::ofstream(path) << "lane1-key = A\n  audio-offset = 10\n# note\naudio-offset = 20\nlane2-key = S";
+    ASSERT_TRUE(StoreAudioOffset(folder, 120, why)) << why;
+    EXPECT_EQ(ReadFile(path), "lane1-key = A\naudio-offset = 120\n# note\nlane2-key = S\n");
+    EXPECT_EQ(LoadSettings(folder, errors).audioOffsetMs, 120);
+    EXPECT_EQ(Errors(), "");
+}
