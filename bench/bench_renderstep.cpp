@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Game.h"
-#include "platform/HeadlessPlatform.h"
+#include "headless/HeadlessPlatform.h"
 #include "play/PlayLoop.h"
 #include "play/Playfield.h"
 

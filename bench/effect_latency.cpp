@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SdlSound.h"
+#include "sdl/sound/SdlSound.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "../tests/MixCapture.h"
-#include "platform/SdlSound.h"
+#include "sdl/sound/SdlSound.h"
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc % 2 == 0) {

@@ -22,7 +22,7 @@
 
 #include "../tests/CraftedPictures.h"
 #include "../tests/TestSupport.h"
-#include "platform/Pictures.h"
+#include "pictures/Pictures.h"
 
 namespace {
 

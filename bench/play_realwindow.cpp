@@ -45,11 +45,11 @@
 #include "Game.h"
 #include "SdlKeys.h"
 #include "chart/ChartLoader.h"
-#include "platform/SdlPlatform.h"
-#include "platform/SdlSound.h"
 #include "play/SongSetup.h"
 #include "play/StepClock.h"
 #include "records/Catalogue.h"
+#include "sdl/SdlPlatform.h"
+#include "sdl/sound/SdlSound.h"
 
 namespace {
 

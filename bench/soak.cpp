@@ -46,9 +46,9 @@
 #include "app/Program.h"
 #include "app/StartUp.h"
 #include "chart/ChartLoader.h"
-#include "platform/HeadlessPlatform.h"
-#include "platform/SdlPlatform.h"
+#include "headless/HeadlessPlatform.h"
 #include "records/SaveFile.h"
+#include "sdl/SdlPlatform.h"
 
 namespace fs = std::filesystem;
 

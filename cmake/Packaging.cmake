@@ -7,7 +7,7 @@ set(VQ_INSTALL_GAMESDIR games CACHE STRING "Folder of the game's executables, un
 set(VQ_INSTALL_SHAREDIR ${CMAKE_INSTALL_DATADIR}/games/${VQ_NAME} CACHE STRING
     "Folder of the game's data and sound effects, under the prefix")
 file(RELATIVE_PATH VQ_SHARE_FROM_GAMES /${VQ_INSTALL_GAMESDIR} /${VQ_INSTALL_SHAREDIR})
-set_source_files_properties(src/platform/GameFolders.cpp PROPERTIES COMPILE_DEFINITIONS
+set_source_files_properties(src/files/GameFolders.cpp PROPERTIES COMPILE_DEFINITIONS
                             VQ_SHARE_FROM_GAMES="${VQ_SHARE_FROM_GAMES}")
 
 # cmake --install: the game, the chart tool, the game's files, the menu entry, icons and

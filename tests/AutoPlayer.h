@@ -14,7 +14,7 @@
 #include "Game.h"
 #include "chart/ChartScrambler.h"
 #include "chart/ChartText.h"
-#include "platform/HeadlessPlatform.h"
+#include "headless/HeadlessPlatform.h"
 #include "play/StepClock.h"
 
 namespace autoplay {

@@ -9,7 +9,7 @@
 
 #include "Game.h"
 #include "TestSupport.h"
-#include "platform/HeadlessPlatform.h"
+#include "headless/HeadlessPlatform.h"
 #include "play/PlayLoop.h"
 
 // Notes as a string of lane digits ('0' empty, '1'..'5'), one character per step; tempo

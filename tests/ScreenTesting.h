@@ -10,7 +10,7 @@
 
 #include "Game.h"
 #include "TestSupport.h"
-#include "platform/HeadlessPlatform.h"
+#include "headless/HeadlessPlatform.h"
 #include "platform/Surface.h"
 #include "records/Catalogue.h"
 

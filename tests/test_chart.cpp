@@ -14,7 +14,7 @@
 #include "chart/ChartScrambler.h"
 #include "chart/ChartText.h"
 #include "chart/FieldReader.h"
-#include "platform/HeadlessPlatform.h"
+#include "headless/HeadlessPlatform.h"
 #include "play/StepClock.h"
 
 namespace {

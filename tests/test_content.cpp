@@ -24,7 +24,7 @@
 #include "ShippedMusic.h"
 #include "TestSupport.h"
 #include "chart/ChartLoader.h"
-#include "platform/HeadlessPlatform.h"
+#include "headless/HeadlessPlatform.h"
 #include "play/PlayLoop.h"
 #include "play/SongSetup.h"
 #include "play/StepClock.h"

@@ -6,8 +6,8 @@
 #include "Game.h"
 #include "TestSupport.h"
 #include "app/Program.h"
-#include "platform/GameFolders.h"
-#include "platform/HeadlessPlatform.h"
+#include "files/GameFolders.h"
+#include "headless/HeadlessPlatform.h"
 #include "records/SaveFile.h"
 
 namespace {

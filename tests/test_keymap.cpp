@@ -3,7 +3,7 @@
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
-#include "platform/KeyMap.h"
+#include "sdl/KeyMap.h"
 
 TEST(KeyMap, LanesFollowTheLettersOfTheLayout) {
     struct Case {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/MessageBox.h"
 #include "platform/Text.h"
+#include "sdl/MessageBox.h"
 
 namespace {
 

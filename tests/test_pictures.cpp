@@ -8,8 +8,8 @@
 
 #include "CraftedPictures.h"
 #include "TestSupport.h"
-#include "platform/PictureHeader.h"
-#include "platform/Pictures.h"
+#include "pictures/PictureHeader.h"
+#include "pictures/Pictures.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/HeadlessPlatform.h"
+#include "headless/HeadlessPlatform.h"
 #include "platform/Io.h"
 #include "platform/Surface.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ScreenTesting.h"
-#include "platform/Pictures.h"
+#include "pictures/Pictures.h"
 #include "screens/SongSelect.h"
 
 using namespace screentest;

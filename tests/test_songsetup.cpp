@@ -6,7 +6,7 @@
 
 #include "CraftedPictures.h"
 #include "PlaySupport.h"
-#include "platform/Pictures.h"
+#include "pictures/Pictures.h"
 #include "play/ChipSheets.h"
 #include "play/SongSetup.h"
 

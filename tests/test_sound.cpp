@@ -14,9 +14,9 @@
 #include "LongMusic.h"
 #include "MixCapture.h"
 #include "TestSupport.h"
-#include "platform/Files.h"
+#include "files/Files.h"
 #include "platform/Platform.h"
-#include "platform/SdlSound.h"
+#include "sdl/sound/SdlSound.h"
 
 namespace {
 
@@ -285,4 +285,31 @@ TEST(SdlSound, FileThatIsNoMp3IsRefused) {
         sound.Mp3Play();
         EXPECT_FALSE(sound.MusicPlaying()) << name;
     }
+}
+
+// Without a device the sound says why, naming the driver it tried, and every call is
+// harmless: the game plays on in silence.
+TEST(SdlSound, WithoutADeviceItSaysWhyAndStaysSilent) {
+    const struct {
+        const char* driver;
+        const char* device;  // AUDIODEV: a card that no machine has
+    } cases[] = {{"nosuchdriver", nullptr}, {"alsa", "hw:99"}};
+    for (const auto& c : cases) {
+        setenv("SDL_AUDIODRIVER", c.driver, 1);
+        if (c.device) setenv("AUDIODEV", c.device, 1);
+        {
+            SdlSound sound;
+            EXPECT_FALSE(sound.Available()) << c.driver;
+            EXPECT_EQ(sound.Failure().rfind(std::string(c.driver) + ": ", 0), 0u) << sound.Failure();
+            EXPECT_GT(sound.Failure().size(), std::string(c.driver).size() + 2) << "no reason given";
+            sound.PlayMidi("/nonexistent.mid");
+            sound.PlayEffect("/nonexistent.wav");
+            EXPECT_FALSE(sound.MusicPlaying());
+        }
+        unsetenv("AUDIODEV");
+    }
+    UseDiskAudio();
+    SdlSound sound;
+    EXPECT_TRUE(sound.Available());
+    EXPECT_EQ(sound.Failure(), "");
 }

@@ -3,8 +3,8 @@
 #include "Game.h"
 #include "TestSupport.h"
 #include "app/TitleMenu.h"
-#include "platform/HeadlessPlatform.h"
-#include "platform/Pictures.h"
+#include "headless/HeadlessPlatform.h"
+#include "pictures/Pictures.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Game.h"
 #include "TestSupport.h"
 #include "app/Program.h"
-#include "platform/HeadlessPlatform.h"
+#include "headless/HeadlessPlatform.h"
 #include "records/SaveFile.h"
 
 namespace {

@@ -1,8 +1,10 @@
+// Room app/: the program from main() to its end: start-up, the title menu and the game
+// modes. It may use every other room; main() alone picks the desktop's platform (sdl/).
 #pragma once
 
 #include <string>
 
-#include "platform/GameFolders.h"
+#include "files/GameFolders.h"
 
 class Platform;
 struct Game;

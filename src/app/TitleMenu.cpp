@@ -3,7 +3,7 @@
 #include <array>
 
 #include "Game.h"
-#include "platform/Pictures.h"
+#include "pictures/Pictures.h"
 
 namespace {
 

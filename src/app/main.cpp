@@ -4,7 +4,7 @@
 
 #include "Game.h"
 #include "app/Program.h"
-#include "platform/SdlPlatform.h"
+#include "sdl/SdlPlatform.h"
 
 int main() {
     const std::string appPath = ExecutableFolder();

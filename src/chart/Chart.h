@@ -1,3 +1,6 @@
+// Room chart/: reading a song's chart: the field reader, the descrambler, the plain text
+// form and the chart loader. It uses files/ and the Game state.
+//
 // The loaded chart: what one song's play reads.
 #pragma once
 

@@ -7,7 +7,7 @@
 #include "Game.h"
 #include "chart/ChartScrambler.h"
 #include "chart/FieldReader.h"
-#include "platform/Files.h"
+#include "files/Files.h"
 
 namespace {
 

@@ -1,9 +1,5 @@
 #include "platform/Io.h"
 
-#include <unistd.h>
-
-#include <climits>
-
 namespace {
 // Longest single nap while waiting for a key; the platform wakes earlier on input.
 constexpr int KeyWaitNap = 20;
@@ -77,19 +73,4 @@ void WaitEscapeUp(Io& io) {
 void WaitZReleaseThenPress(Io& io) {
     WaitKeysUp(io, {KeyZ});
     WaitKeyDown(io, KeyZ);
-}
-
-std::string AppPathOf(std::string folder) {
-    while (folder.size() > 1 && folder.back() == '/' && folder[folder.size() - 2] == '/') folder.pop_back();
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    return folder;
-}
-
-std::string ExecutableFolder() {
-    char buffer[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0) return "./";
-    std::string path(buffer, static_cast<size_t>(n));
-    const auto slash = path.rfind('/');
-    return AppPathOf(slash == std::string::npos ? "." : path.substr(0, slash + 1));
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/GameFolders.h"
+#include "files/GameFolders.h"
 #include "platform/Platform.h"
 #include "platform/Surface.h"
 #include "platform/Text.h"
@@ -58,7 +58,3 @@ void WaitKeyDown(Io& io, int lane);
 void WaitEscapeUp(Io& io);
 // Z released, then Z pressed: the "Z:BACK TO TITLE" wait.
 void WaitZReleaseThenPress(Io& io);
-
-// The executable's folder with exactly one trailing separator.
-std::string AppPathOf(std::string folder);
-std::string ExecutableFolder();

@@ -1,3 +1,8 @@
+// Room platform/: the contract the game is written against. The Platform interface (clock,
+// keys, window, message boxes, sound), Io and its waiting loops, Surface and its drawing,
+// and the text painter. It uses files/ for the game's folders and nothing else of the game;
+// sdl/ and headless/ implement it.
+//
 // The narrow contact between the game and the outside world: clock, keys, window,
 // message boxes and sound. SdlPlatform is the real one; HeadlessPlatform runs the
 // game on a virtual clock with scripted keys for the tests.

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "EmbeddedAssets.h"
-#include "platform/Pictures.h"
+#include "pictures/Pictures.h"
 
 namespace {
 

@@ -10,17 +10,6 @@
 
 namespace {
 
-void SetTempo(PlayState& play, int32_t bpm) {
-    play.Bpm = bpm;
-    const StepLength length = StepLengthOf(bpm);
-    play.BaseInterval = length.BaseInterval;
-    play.IntervalFraction = length.IntervalFraction;
-}
-
-StepLength CurrentLength(const PlayState& play) {
-    return {play.BaseInterval, play.IntervalFraction};
-}
-
 // Moves the clock to the next step on the nominal grid; the new step's interval carries
 // the hundredths of a millisecond by FractionCounter.
 void AdvanceStep(PlayState& play) {
@@ -93,17 +82,4 @@ void RunPlayLoop(Game& game) {
     game.io.platform.Mp3Stop();
     WaitMs(game.io, 1000);
     if (play.AbortState == 2) ShowFailed(game);
-}
-
-void ApplyTempoChange(Game& game) {
-    PlayState& play = game.play;
-    if (play.NextTempo < 1 || play.NextTempo >= ChartArraySize) return;
-    const auto entry = static_cast<size_t>(play.NextTempo);
-    if (play.StepCount != game.chart.TempoSteps[entry]) return;
-    ++play.NextTempo;
-    // A tempo below 1 cannot time a step: such an entry is passed over.
-    if (game.chart.TempoValues[entry] < 1) return;
-    SetTempo(play, game.chart.TempoValues[entry]);
-    play.StepInterval = IntervalAt(CurrentLength(play), play.FractionCounter);
-    play.GreatWindow = GreatWindowOf(play.StepInterval);
 }

@@ -5,4 +5,3 @@ struct Game;
 
 void InitPlayState(Game& game);
 void RunPlayLoop(Game& game);
-void ApplyTempoChange(Game& game);

@@ -1,3 +1,7 @@
+// Room play/: one song from set-up to results: the step clock, the play loop, judgement,
+// the playfield and its chip sheets. It uses chart/, pictures/, platform/, files/ and the
+// Game state.
+//
 // The state of one song's play.
 #pragma once
 

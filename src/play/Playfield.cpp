@@ -5,7 +5,7 @@
 #include "Game.h"
 #include "play/ChipSheets.h"
 #include "play/Judgement.h"
-#include "play/PlayLoop.h"
+#include "play/StepClock.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ void DrawLifeGauge(Game& game) {
 }  // namespace
 
 void RenderStep(Game& game) {
-    ApplyTempoChange(game);
+    ApplyTempoChange(game.play, game.chart);
     BltCopy(game.PicBG, 0, PlayfieldTop, WindowSize, PlayfieldRows, game.PicMain, 0, 0);
     DrawNotes(game);
     DrawMarkers(game);

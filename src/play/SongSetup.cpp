@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Game.h"
-#include "platform/Files.h"
-#include "platform/Pictures.h"
+#include "files/Files.h"
+#include "pictures/Pictures.h"
 #include "platform/TextFormat.h"
 #include "play/ChipSheets.h"
 #include "play/PlayLoop.h"

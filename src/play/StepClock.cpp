@@ -37,3 +37,26 @@ std::vector<int32_t> StepStartTimes(const LoadedChart& chart) {
     }
     return start;
 }
+
+void SetTempo(PlayState& play, int32_t bpm) {
+    play.Bpm = bpm;
+    const StepLength length = StepLengthOf(bpm);
+    play.BaseInterval = length.BaseInterval;
+    play.IntervalFraction = length.IntervalFraction;
+}
+
+StepLength CurrentLength(const PlayState& play) {
+    return {play.BaseInterval, play.IntervalFraction};
+}
+
+void ApplyTempoChange(PlayState& play, const LoadedChart& chart) {
+    if (play.NextTempo < 1 || play.NextTempo >= ChartArraySize) return;
+    const auto entry = static_cast<size_t>(play.NextTempo);
+    if (play.StepCount != chart.TempoSteps[entry]) return;
+    ++play.NextTempo;
+    // A tempo below 1 cannot time a step: such an entry is passed over.
+    if (chart.TempoValues[entry] < 1) return;
+    SetTempo(play, chart.TempoValues[entry]);
+    play.StepInterval = IntervalAt(CurrentLength(play), play.FractionCounter);
+    play.GreatWindow = GreatWindowOf(play.StepInterval);
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chart/Chart.h"
+#include "play/PlayState.h"
 
 struct StepLength {
     int32_t BaseInterval;      // whole milliseconds
@@ -29,3 +30,11 @@ int16_t GreatWindowOf(int32_t stepInterval);
 // and a tempo entry replaces the interval of the step it names. Tools that line the music
 // up with the clock, and the tests of that, read the clock from here.
 std::vector<int32_t> StepStartTimes(const LoadedChart& chart);
+
+// Sets the tempo of the play state's clock: its Bpm and the step length that follows.
+void SetTempo(PlayState& play, int32_t bpm);
+// The step length of the play state's current tempo.
+StepLength CurrentLength(const PlayState& play);
+// Applies the chart's next tempo entry when it names the current step: the step interval
+// and the GREAT window follow it at once.
+void ApplyTempoChange(PlayState& play, const LoadedChart& chart);

@@ -1,3 +1,6 @@
+// Room records/: the catalogue of songs, the grade labels, the hall of fame and the save
+// file that keeps them. It uses platform/ (text columns) and files/.
+//
 // The built-in song catalogue, the grade labels and the hall of fame.
 #pragma once
 

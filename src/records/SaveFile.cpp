@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/Files.h"
+#include "files/Files.h"
 #include "platform/TextFormat.h"
 
 namespace {

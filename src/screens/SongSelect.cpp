@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Game.h"
-#include "platform/Pictures.h"
+#include "pictures/Pictures.h"
 #include "screens/TextLayout.h"
 
 namespace {

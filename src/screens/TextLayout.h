@@ -1,3 +1,6 @@
+// Room screens/: the screens around the songs: song select, ranking and records, name entry,
+// game over and the endings. It uses records/, pictures/, platform/ and the Game state.
+//
 // Small text helpers of the screens: numbers read back from texts and grade labels.
 // The column layouts themselves live in platform/TextFormat.h.
 #pragma once

@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
 # Full screen on a 1920 x 1080 display: F11 and Alt+Enter switch, the 320 x 320 picture is
 # scaled by 3 (the largest whole number that fits), centred on black, nearest-neighbour.
+# First on a bare X server (no window manager, as a kiosk or a plain xinit), where the game
+# fills the display itself, then under a window manager.
 source "$(dirname "$0")/lib.sh"
 start_x 1920x1080
-start_wm
 copy_game
-start_game
-wait_colour title 70 110 00ff00 30 30 20 || fail "no title screen"
-windowed_width=$WIDTH
 
 size() {
     eval "$(xdotool getwindowgeometry --shell "$WID")"
@@ -43,6 +41,34 @@ check_window() {
     wait_colour window 70 "$2" 00ff00 30 30 20 || fail "$1: no title cursor at y $2 in the window"
 }
 
+position() {
+    eval "$(xdotool getwindowgeometry --shell "$WID")"
+    echo "${X},${Y} ${WIDTH}x${HEIGHT}"
+}
+
+# Without a window manager: full screen fills the display, and every second press gives
+# back the window exactly as it was, its place included.
+start_game
+wait_colour title 70 110 00ff00 30 30 20 || fail "no title screen (no window manager)"
+windowed_width=$WIDTH
+windowed=$(position)
+for round in 1 2; do
+    key F11
+    check_full_screen "F11 without a window manager (round $round)"
+    [ "$(position)" = "0,0 1920x1080" ] || fail "full screen without a window manager is at $(position)"
+    key F11
+    check_window "F11 without a window manager (round $round)" 110
+    [ "$(position)" = "$windowed" ] || fail "the window came back at $(position), not $windowed"
+done
+kill "$GAME_PID"
+wait "$GAME_PID" 2>/dev/null || true
+GAME_PID=""
+
+# Under a window manager, which takes the window to full screen and back.
+start_wm
+start_game
+wait_colour title 70 110 00ff00 30 30 20 || fail "no title screen"
+windowed_width=$WIDTH
 key F11
 check_full_screen F11
 key alt+Return

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "platform/PictureHeader.h"
-#include "platform/Pictures.h"
+#include "pictures/PictureHeader.h"
+#include "pictures/Pictures.h"
 
 namespace {
 

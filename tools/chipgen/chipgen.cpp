@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/Pictures.h"
+#include "pictures/Pictures.h"
 #include "platform/Surface.h"
 #include "play/ChipGeometry.h"
 

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/SdlSound.h"
+#include "sdl/sound/SdlSound.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "chart/ChartLoader.h"
 #include "chart/ChartScrambler.h"
 #include "chart/FieldReader.h"
-#include "platform/Files.h"
+#include "files/Files.h"
 
 namespace {
 

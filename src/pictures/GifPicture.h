@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/PictureHeader.h"
+#include "pictures/PictureBytes.h"
 #include "platform/Surface.h"
 
 // Where the first image's descriptor begins (just after its ','): past the screen

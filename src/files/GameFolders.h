@@ -22,6 +22,11 @@ struct PlayerEnvironment {
 };
 PlayerEnvironment CurrentPlayerEnvironment();
 
+// A folder with exactly one trailing separator ("/opt/game" and "/opt/game//" are "/opt/game/").
+std::string AppPathOf(std::string folder);
+// The folder of the running executable, by AppPathOf; "./" when it cannot be read.
+std::string ExecutableFolder();
+
 // The portable folder at `appPath`, with the records beside the data.
 GameFolders PortableFolders(const std::string& appPath);
 

@@ -1,4 +1,4 @@
-#include "platform/MessageBox.h"
+#include "sdl/MessageBox.h"
 
 #include <algorithm>
 
@@ -13,7 +13,7 @@ constexpr int TitleHeight = 20;
 constexpr int MarkSize = 24;
 constexpr int ButtonWidth = 64, ButtonHeight = 22;
 constexpr int MaxBoxWidth = 304, MinBoxWidth = 160;
-constexpr Rgb Face = 0xC0C0C0, TitleBar = 0x000080, Shadow = 0x808080;
+constexpr Rgb Face = 0xC0C0C0, TitleBar = 0x000080, Shadow = 0x808080, HintInk = 0x303030;
 
 // The longest start of `line` (in characters) that fits `width`, at least one character.
 size_t FittingChars(TextPainter& text, const std::string& line, int width) {
@@ -73,22 +73,27 @@ std::vector<std::string> WrapText(TextPainter& text, const std::string& message,
     return lines;
 }
 
-void DrawMessageBox(Surface& screen, TextPainter& text, const std::string& message, MessageIcon icon,
-                    const std::string& title) {
+BoxButton DrawMessageBox(Surface& screen, TextPainter& text, const std::string& message, MessageIcon icon,
+                         const std::string& title) {
     const bool marked = icon == MessageIcon::Warning;
     const int textLeft = Margin + (marked ? MarkSize + Margin : 0);
     const int lineHeight = text.LineHeight(TextPoints);
     std::vector<std::string> lines = WrapText(text, message, MaxBoxWidth - textLeft - Margin);
+    // The keys that close the box, across the whole box under the message: a player who
+    // has not read the README is never stuck.
+    const std::vector<std::string> hint = WrapText(text, MessageBoxCloseHint, MaxBoxWidth - 2 * Margin);
     int widest = 0;
-    for (const std::string& line : lines) widest = std::max(widest, text.Width(line, TextPoints));
+    for (const std::string& line : lines) widest = std::max(widest, textLeft + text.Width(line, TextPoints));
+    for (const std::string& line : hint) widest = std::max(widest, Margin + text.Width(line, TextPoints));
+    const int hintHeight = static_cast<int>(hint.size()) * lineHeight + Margin;
     // As many lines as the window holds; a longer message still reads in full on
     // standard error.
-    const int room = (screen.Height() - 16 - TitleHeight - 3 * Margin - ButtonHeight) / lineHeight;
+    const int room = (screen.Height() - 16 - TitleHeight - 3 * Margin - ButtonHeight - hintHeight) / lineHeight;
     if (static_cast<int>(lines.size()) > room) lines.resize(static_cast<size_t>(std::max(room, 1)));
 
-    const int width = std::clamp(textLeft + widest + Margin, MinBoxWidth, MaxBoxWidth);
+    const int width = std::clamp(widest + Margin, MinBoxWidth, MaxBoxWidth);
     const int bodyHeight = std::max(static_cast<int>(lines.size()) * lineHeight, marked ? MarkSize : 0);
-    const int height = TitleHeight + Margin + bodyHeight + Margin + ButtonHeight + Margin;
+    const int height = TitleHeight + Margin + bodyHeight + Margin + hintHeight + ButtonHeight + Margin;
     const int left = (screen.Width() - width) / 2, top = (screen.Height() - height) / 2;
     const int right = left + width - 1, bottom = top + height - 1;
 
@@ -105,6 +110,10 @@ void DrawMessageBox(Surface& screen, TextPainter& text, const std::string& messa
         text.Print(screen, left + textLeft, bodyTop + static_cast<int>(i) * lineHeight, lines[i], TextPoints,
                    Colour::Black);
 
+    const int hintTop = bodyTop + bodyHeight + Margin;
+    for (size_t i = 0; i < hint.size(); ++i)
+        text.Print(screen, left + Margin, hintTop + static_cast<int>(i) * lineHeight, hint[i], TextPoints, HintInk);
+
     // The OK button, framed twice as the one that Enter presses.
     const int bx = left + (width - ButtonWidth) / 2, by = bottom - Margin - ButtonHeight + 1;
     FrameBox(screen, bx - 1, by - 1, bx + ButtonWidth, by + ButtonHeight, Colour::Black);
@@ -113,4 +122,5 @@ void DrawMessageBox(Surface& screen, TextPainter& text, const std::string& messa
     const int okWidth = text.Width("OK", TextPoints);
     text.Print(screen, bx + (ButtonWidth - okWidth) / 2, by + (ButtonHeight - lineHeight) / 2, "OK", TextPoints,
                Colour::Black);
+    return {bx - 1, by - 1, bx + ButtonWidth, by + ButtonHeight};
 }

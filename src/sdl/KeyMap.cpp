@@ -1,4 +1,4 @@
-#include "platform/KeyMap.h"
+#include "sdl/KeyMap.h"
 
 #include <SDL2/SDL_keycode.h>
 

@@ -1,9 +1,9 @@
-#include "platform/HeadlessPlatform.h"
+#include "headless/HeadlessPlatform.h"
 
 #include <algorithm>
 #include <sstream>
 
-#include "platform/Files.h"
+#include "files/Files.h"
 
 HeadlessPlatform::HeadlessPlatform(uint32_t startTick) : now_(startTick) {}
 

@@ -1,3 +1,6 @@
+// Room headless/: the test twin of the desktop's Platform. It implements platform/ and uses
+// files/; tests, benchmarks and tools take it, the game never does.
+//
 // A platform without a window or sound: a virtual clock that moves only when the game
 // idles, keys played from a script, and a record of everything the game asked for.
 // The whole game runs on it in tests, in milliseconds of real time.

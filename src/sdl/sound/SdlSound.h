@@ -1,3 +1,9 @@
+// Room sdl/sound/: the game's sound on SDL2_mixer, fluidsynth and mpg123. The device and its
+// clock (SoundDevice.cpp) sit on top of the game's music calls and the preparation thread
+// (MusicPreparation.cpp), which use the MIDI pieces (MidiPiece.cpp) and the MP3 stream
+// (Mp3Stream.cpp), all sharing SoundPieces.h. It uses platform/ and files/; sdl/ and the
+// tools that render the game's own sound take it.
+//
 // Sound through SDL2_mixer: the three effects, MIDI music and MP3 music. SdlPlatform
 // plays the game's sound through one of these; tools that need the game's own sound
 // path (rendering a tune exactly as the player hears it) use it on its own.
@@ -51,6 +57,9 @@ public:
     SdlSound& operator=(const SdlSound&) = delete;
 
     bool Available() const { return audio_; }
+    // Why the sound device could not be opened, as "driver: SDL's reason" ("any" when no
+    // driver could even start); empty when it opened.
+    const std::string& Failure() const { return failure_; }
     // True while MIDI or MP3 music is playing, or started and about to sound.
     bool MusicPlaying() const;
 
@@ -122,6 +131,7 @@ private:
     bool TakePrepared(std::unique_lock<std::mutex>& lock, Kind kind, const std::string& path);
 
     bool audio_ = false;
+    std::string failure_;
     int frequency_ = 44100;
     int channels_ = 2;
     uint16_t format_ = 0;

@@ -1,3 +1,5 @@
+// A new Game: its window and folders, the built-in chip sheets, and a clock-seeded random
+// source. Kept in app/, which creates the Game; the state itself is declared in src/Game.h.
 #include "Game.h"
 
 #include <chrono>

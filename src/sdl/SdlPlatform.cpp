@@ -1,4 +1,4 @@
-#include "platform/SdlPlatform.h"
+#include "sdl/SdlPlatform.h"
 
 #include <SDL2/SDL.h>
 #include <sys/socket.h>
@@ -11,10 +11,11 @@
 #include <functional>
 #include <stdexcept>
 
-#include "platform/KeyMap.h"
-#include "platform/MessageBox.h"
-#include "platform/SdlSound.h"
 #include "platform/Text.h"
+#include "sdl/KeyMap.h"
+#include "sdl/MessageBox.h"
+#include "sdl/WindowManager.h"
+#include "sdl/sound/SdlSound.h"
 
 namespace {
 
@@ -153,6 +154,16 @@ SdlPlatform::SdlPlatform(const std::string& caption, std::string applicationTitl
     SDL_ShowWindow(window_);
     ShowFrame(shown_);  // black until the first screen
     sound_ = std::make_unique<SdlSound>();
+    if (!sound_->Available()) {
+        // Said once, so that a silent game is never a mystery; nothing else changes.
+        std::fprintf(stderr,
+                     "No sound: the sound device could not be opened (audio driver %s). The game plays on "
+                     "without sound, with the same timing. Check that the sound card or sound server is there "
+                     "and not held by another program, or name another driver in SDL_AUDIODRIVER (for example "
+                     "pulseaudio, pipewire or alsa).\n",
+                     sound_->Failure().c_str());
+        std::fflush(stderr);
+    }
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -262,16 +273,40 @@ void SdlPlatform::ShowFrame(const Surface& frame) {
     Redraw();
 }
 
-// The picture at the largest whole scale that fits the window, centred on black: the
-// window's own size in a window, the display's in full screen.
-void SdlPlatform::Redraw() {
-    int w = 0, h = 0;
+void SdlPlatform::OutputSize(int& w, int& h) const {
     if (renderer_)
         SDL_GetRendererOutputSize(renderer_, &w, &h);
     else
         SDL_GetWindowSize(window_, &w, &h);
-    const int scale = std::max(1, std::min(w, h) / DrawSize);
-    const SDL_Rect place{(w - DrawSize * scale) / 2, (h - DrawSize * scale) / 2, DrawSize * scale, DrawSize * scale};
+}
+
+SDL_Rect SdlPlatform::Placement(int w, int h, int& scale) {
+    scale = std::max(1, std::min(w, h) / DrawSize);
+    return {(w - DrawSize * scale) / 2, (h - DrawSize * scale) / 2, DrawSize * scale, DrawSize * scale};
+}
+
+bool SdlPlatform::PicturePoint(int x, int y, int& px, int& py) const {
+    int windowW = 0, windowH = 0, w = 0, h = 0;
+    SDL_GetWindowSize(window_, &windowW, &windowH);
+    OutputSize(w, h);
+    if (windowW <= 0 || windowH <= 0) return false;
+    // The mouse is told in the window's units; a renderer may draw with more pixels.
+    const int outX = x * w / windowW, outY = y * h / windowH;
+    int scale = 1;
+    const SDL_Rect place = Placement(w, h, scale);
+    if (outX < place.x || outY < place.y || outX >= place.x + place.w || outY >= place.y + place.h) return false;
+    px = (outX - place.x) / scale;
+    py = (outY - place.y) / scale;
+    return true;
+}
+
+// The picture at the largest whole scale that fits the window, centred on black: the
+// window's own size in a window, the display's in full screen.
+void SdlPlatform::Redraw() {
+    int w = 0, h = 0;
+    OutputSize(w, h);
+    int scale = 1;
+    const SDL_Rect place = Placement(w, h, scale);
     if (renderer_) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -292,7 +327,25 @@ bool SdlPlatform::TogglesFullScreen(const SDL_KeyboardEvent& key) const {
 
 void SdlPlatform::ToggleFullScreen() {
     const bool wanted = !fullScreen_;
-    if (SDL_SetWindowFullscreen(window_, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    if (wanted ? !DesktopDoesFullScreen(window_) : filledByHand_) {
+        // No window manager to ask: the window itself is laid over the whole display, and
+        // given back its own place and size after.
+        if (wanted) {
+            SDL_Rect display{};
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0) return;
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+            SDL_SetWindowSize(window_, display.w, display.h);
+            SDL_SetWindowPosition(window_, display.x, display.y);
+            SDL_RaiseWindow(window_);
+        } else {
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        }
+        filledByHand_ = wanted;
+    } else if (SDL_SetWindowFullscreen(window_, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        return;
+    }
     fullScreen_ = wanted;
     SDL_ShowCursor(wanted ? SDL_DISABLE : SDL_ENABLE);
     Redraw();
@@ -317,8 +370,15 @@ void SdlPlatform::ShowMessage(const std::string& text, MessageIcon icon, const s
 void SdlPlatform::ShowOwnMessageBox(const std::string& text, MessageIcon icon, const std::string& title) {
     if (!boxText_) boxText_ = std::make_unique<TextPainter>();
     Surface boxed = shown_;
-    DrawMessageBox(boxed, *boxText_, text, icon, title);
+    const BoxButton ok = DrawMessageBox(boxed, *boxText_, text, icon, title);
     ShowFrame(boxed);
+    // A left click on OK closes the box as V, Enter and Space do: pressed and released on
+    // the button. Nowhere else does the game take the mouse.
+    const auto onOk = [&](int x, int y) {
+        int px = 0, py = 0;
+        return PicturePoint(x, y, px, py) && ok.Contains(px, py);
+    };
+    bool okPressed = false;
     for (bool open = true; open;) {
         SDL_Event event;
         if (!SDL_WaitEvent(&event)) break;
@@ -328,6 +388,11 @@ void SdlPlatform::ShowOwnMessageBox(const std::string& text, MessageIcon icon, c
         } else if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                                                      event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
             Redraw();
+        } else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+            okPressed = onOk(event.button.x, event.button.y);
+        } else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) {
+            if (okPressed && onOk(event.button.x, event.button.y)) open = false;
+            okPressed = false;
         } else if (event.type == SDL_KEYDOWN && !event.key.repeat) {
             const SDL_Keycode code = event.key.keysym.sym;
             if (TogglesFullScreen(event.key))

@@ -1,22 +1,16 @@
-// The size a picture file declares, read from its header before anything is decoded, so
-// a file that would need more memory than any picture the game shows is refused first.
-// Only formats whose header this reader understands may be decoded at all.
+// What every picture reader starts from: the bytes of a picture file, read at any offset
+// from a file on disk or a buffer in memory, and the largest picture the game decodes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <string>
 #include <vector>
 
 // The largest picture the game decodes: no side above 4096 pixels, and no more than
 // 64 MiB once decoded at four bytes a pixel.
 constexpr int64_t MaxPictureSide = 4096;
 constexpr int64_t MaxPictureBytes = int64_t{64} << 20;
-
-enum class PictureFormat { Unknown, Png, Bmp, Gif, Jpeg, Ico, Cur };
-
-const char* FormatName(PictureFormat format);
 
 // Bytes of a picture read at any offset: a file on disk or a buffer in memory.
 class PictureBytes {
@@ -48,17 +42,3 @@ private:
     std::vector<uint8_t> block_;
     uint64_t blockStart_ = 0;
 };
-
-// What a header declares: the format, and the width and height of the picture that the
-// format's decoder would make from this file.
-struct PictureHeader {
-    PictureFormat format = PictureFormat::Unknown;
-    int64_t width = 0;
-    int64_t height = 0;
-    std::string damage;  // why the header could not be read whole; empty when it was
-};
-
-PictureHeader ReadPictureHeader(PictureBytes& bytes);
-
-// Why a picture with this header must not be decoded, or the empty text when it may be.
-std::string PictureRefusal(const PictureHeader& header);

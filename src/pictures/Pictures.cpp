@@ -1,4 +1,4 @@
-#include "platform/Pictures.h"
+#include "pictures/Pictures.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -9,9 +9,9 @@
 #include <memory>
 #include <new>
 
-#include "platform/Files.h"
-#include "platform/GifPicture.h"
-#include "platform/PictureHeader.h"
+#include "files/Files.h"
+#include "pictures/GifPicture.h"
+#include "pictures/PictureHeader.h"
 
 namespace {
 

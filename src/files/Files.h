@@ -1,3 +1,7 @@
+// Room files/: paths, folders and bounded reads: where the game's files and records live,
+// file tests, reads that stop at a size, and safe writes. It uses nothing of the game; every
+// other room may use it.
+//
 // File tests and bounded reads shared by the loaders and the platforms.
 #pragma once
 

@@ -1,3 +1,7 @@
+// Room pictures/: picture files made into Surfaces: the header bound read before anything is
+// decoded, the decoders, and their failures kept inside. It uses platform/ (Surface) and
+// files/.
+//
 // Picture files decoded into Surfaces.
 #pragma once
 

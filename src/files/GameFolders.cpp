@@ -1,14 +1,13 @@
-#include "platform/GameFolders.h"
+#include "files/GameFolders.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
-
-#include "platform/Io.h"
 
 // The installed share folder relative to the installed executable's folder; the build
 // derives it from the install directories.
@@ -74,4 +73,19 @@ bool MakeFolders(const std::string& folder) {
         if (mkdir(folder.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return false;
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
     return IsFolder(folder);
+}
+
+std::string AppPathOf(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/' && folder[folder.size() - 2] == '/') folder.pop_back();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string ExecutableFolder() {
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return "./";
+    std::string path(buffer, static_cast<size_t>(n));
+    const auto slash = path.rfind('/');
+    return AppPathOf(slash == std::string::npos ? "." : path.substr(0, slash + 1));
 }

@@ -1,3 +1,6 @@
+// Room sdl/: the desktop's Platform on SDL2: the window, the keyboard, the message box, and
+// the sound in sdl/sound/. It implements platform/ and uses files/; only main() takes it.
+//
 // The real platform: one SDL window, the keyboard, SDL's millisecond clock, and the
 // game's sound through SdlSound. The only file that talks to SDL's window and event APIs.
 #pragma once
@@ -17,6 +20,7 @@ class SdlSound;
 class TextPainter;
 union SDL_Event;
 struct SDL_KeyboardEvent;
+struct SDL_Rect;
 
 // Thrown when no video driver can show the player a window; what() is the one sentence
 // that tells the player so.
@@ -81,11 +85,18 @@ private:
     // Puts `frame` on the screen; Redraw shows it again after the window changed.
     void ShowFrame(const Surface& frame);
     void Redraw();
+    // The size the picture is drawn into: the window's, or its renderer's output.
+    void OutputSize(int& w, int& h) const;
+    // The picture's place in an output of w x h, at the largest whole scale that fits.
+    static SDL_Rect Placement(int w, int h, int& scale);
+    // The picture's pixel under the window point (x, y); false outside the picture.
+    bool PicturePoint(int x, int y, int& px, int& py) const;
     void ForgetKeys();
     bool TogglesFullScreen(const SDL_KeyboardEvent& key) const;
     void ToggleFullScreen();
     // The game's own box in the window, for when the system's cannot be shown. Waits,
-    // serving the window, until OK (V, Enter or Space) or the close box.
+    // serving the window, until OK (V, Enter, Space or a click on the button) or the close
+    // box.
     void ShowOwnMessageBox(const std::string& text, MessageIcon icon, const std::string& title);
 
     std::string applicationTitle_;
@@ -94,6 +105,12 @@ private:
     SDL_Texture* texture_ = nullptr;
     int scale_ = 1;
     bool fullScreen_ = false;
+    // Full screen made by laying the window over the display (no window manager), and the
+    // window's place and size to give back.
+    bool filledByHand_ = false;
+    struct {
+        int x = 0, y = 0, w = 0, h = 0;
+    } windowed_;
     bool closed_ = false;
     Surface shown_{DrawSize, DrawSize};  // the picture last presented
     const Surface* onScreen_ = nullptr;  // what the window shows: shown_, or it with a message box

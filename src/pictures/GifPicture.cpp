@@ -1,4 +1,4 @@
-#include "platform/GifPicture.h"
+#include "pictures/GifPicture.h"
 
 #include <gif_lib.h>
 
