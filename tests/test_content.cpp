@@ -2,7 +2,9 @@
 // name files that exist, start after a bar of lead-in and end after the music; the music's
 // tempo map lays its sixteenths on the game's step clock; every chart note sits on a sound
 // the player hears; the charts keep the rules of their level (runs, phrase rests, lanes,
-// lighter intros and bridges) and grow harder with it; and they can be played to MAX.
+// lighter intros and bridges) and grow harder and denser with it; every tune has a form of
+// its own and a chorus that comes back, whose notes keep their lanes; the lanes of the
+// hardest charts read as stairs more than zigzags; and they can be played to MAX.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,9 +17,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Game.h"
+#include "ShippedMusic.h"
 #include "TestSupport.h"
 #include "chart/ChartLoader.h"
 #include "headless/HeadlessPlatform.h"
@@ -28,106 +32,7 @@
 
 namespace {
 
-const fs::path ShippedData = fs::path(VQ_GAME_DIR) / "data";
-
-struct NoteOn {
-    long tick;
-    int channel, key, velocity;
-    int program;  // the channel's General MIDI program (0-based) when the note starts
-};
-
-// What a test needs of a standard MIDI file: its resolution, tempo map, meter, section
-// markers, note-ons and end.
-struct MidiSummary {
-    int ticksPerQuarter = 0;
-    std::vector<std::pair<long, long>> tempos;  // (tick, microseconds per quarter)
-    int beatsPerBar = 4;
-    long lastNoteOff = 0;
-    std::vector<std::pair<long, std::string>> markers;  // (tick, section kind)
-    std::vector<NoteOn> notes;
-
-    // The time of a tick in microseconds times ticksPerQuarter, exact in integers.
-    int64_t ScaledMicros(long tick) const {
-        int64_t scaled = 0;
-        for (size_t k = 0; k < tempos.size() && tempos[k].first < tick; ++k) {
-            const long to = k + 1 < tempos.size() ? std::min(tempos[k + 1].first, tick) : tick;
-            scaled += static_cast<int64_t>(to - tempos[k].first) * tempos[k].second;
-        }
-        return scaled;
-    }
-    double Ms(long tick) const { return static_cast<double>(ScaledMicros(tick)) / ticksPerQuarter / 1000.0; }
-};
-
-uint32_t ReadVarLen(const std::string& d, size_t& i) {
-    uint32_t value = 0;
-    while (i < d.size()) {
-        auto b = static_cast<unsigned char>(d[i++]);
-        value = (value << 7) | (b & 0x7F);
-        if (b < 0x80) break;
-    }
-    return value;
-}
-
-uint32_t BigEndian(const std::string& d, size_t at, int bytes) {
-    uint32_t v = 0;
-    for (int k = 0; k < bytes; ++k) v = (v << 8) | static_cast<unsigned char>(d.at(at + k));
-    return v;
-}
-
-std::optional<MidiSummary> ReadMidi(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string d{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (d.size() < 14 || d.compare(0, 4, "MThd") != 0) return std::nullopt;
-    MidiSummary midi;
-    const int tracks = static_cast<int>(BigEndian(d, 10, 2));
-    midi.ticksPerQuarter = static_cast<int>(BigEndian(d, 12, 2));
-    size_t pos = 8 + BigEndian(d, 4, 4);
-    std::array<int, 16> programs{};
-    for (int t = 0; t < tracks; ++t) {
-        const size_t end = pos + 8 + BigEndian(d, pos + 4, 4);
-        size_t i = pos + 8;
-        long tick = 0;
-        unsigned char status = 0;
-        while (i < end) {
-            tick += ReadVarLen(d, i);
-            auto b = static_cast<unsigned char>(d.at(i));
-            if (b == 0xFF) {
-                const auto kind = static_cast<unsigned char>(d.at(i + 1));
-                i += 2;
-                const uint32_t n = ReadVarLen(d, i);
-                if (kind == 0x51) midi.tempos.emplace_back(tick, static_cast<long>(BigEndian(d, i, 3)));
-                if (kind == 0x58) midi.beatsPerBar = static_cast<unsigned char>(d.at(i));
-                if (kind == 0x06) midi.markers.emplace_back(tick, d.substr(i, n));
-                i += n;
-            } else if (b == 0xF0 || b == 0xF7) {
-                ++i;
-                i += ReadVarLen(d, i);
-            } else {
-                if (b & 0x80) status = b, ++i;
-                const int type = status & 0xF0;
-                const bool noteOff = type == 0x80 || (type == 0x90 && d.at(i + 1) == 0);
-                if (noteOff) midi.lastNoteOff = std::max(midi.lastNoteOff, tick);
-                if (type == 0xC0) programs[status & 0x0F] = static_cast<unsigned char>(d.at(i));
-                if (type == 0x90 && !noteOff)
-                    midi.notes.push_back({tick, status & 0x0F, static_cast<unsigned char>(d.at(i)),
-                                          static_cast<unsigned char>(d.at(i + 1)), programs[status & 0x0F]});
-                i += (type == 0xC0 || type == 0xD0) ? 1 : 2;
-            }
-        }
-        pos = end;
-    }
-    std::stable_sort(midi.tempos.begin(), midi.tempos.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    return midi;
-}
-
-// The MIDI file a chart's music comes from: the music itself, or for an MP3 the MIDI it
-// was rendered from, kept with the sources.
-fs::path MidiSourceOf(const std::string& musicFile) {
-    const std::string stem = musicFile.substr(0, musicFile.size() - 4);
-    if (musicFile.ends_with(".mid")) return ShippedData / musicFile;
-    return fs::path(VQ_SOURCE_DIR) / "content" / "music" / (stem + ".mid");
-}
+using namespace shipped_music;
 
 struct ShippedChart {
     int song = 0;  // catalogue index
@@ -216,16 +121,6 @@ TEST_F(ShippedCharts, HardVersionsUseTheirTwinsMusic) {
 
 namespace {
 
-int TicksPerStep(const MidiSummary& midi) {
-    return midi.ticksPerQuarter / 4;
-}
-
-// The step a note-on belongs to: the files play every note a little before its step, so
-// that it sounds at the step's start.
-int StepOfTick(const MidiSummary& midi, long tick) {
-    return static_cast<int>((tick + TicksPerStep(midi) / 2) / TicksPerStep(midi));
-}
-
 // Sounds a chart may follow: the melody (channel 1), the timpani (channel 6), and on the
 // drum channel the kick, the snares and claps, the side stick, the timbales and the high
 // conga. Never the chords, the bass, the pad, the arpeggio, the hi-hats or the cymbals.
@@ -238,20 +133,6 @@ bool Audible(const NoteOn& n) {
 // violin (program 40), whose bowed attack speaks later than the rest.
 double LeadMsOf(const NoteOn& n) {
     return n.channel != 9 && n.program == 40 ? 3.5 : 2.0;
-}
-
-struct Section {
-    std::string kind;
-    int first = 0, end = 0;  // steps
-};
-
-std::vector<Section> SectionsOf(const MidiSummary& midi, int totalSteps) {
-    std::vector<Section> sections;
-    for (const auto& [tick, kind] : midi.markers) {
-        if (!sections.empty()) sections.back().end = StepOfTick(midi, tick);
-        sections.push_back({kind, StepOfTick(midi, tick), totalSteps});
-    }
-    return sections;
 }
 
 // The figures the content report prints, computed here from the loaded chart.
@@ -415,6 +296,180 @@ TEST_F(ShippedCharts, LanesFollowTheMelodysContour) {
         ASSERT_GT(moves, 20);
         EXPECT_GE(agreeing, moves * 7 / 10) << agreeing << " of " << moves;
     }
+}
+
+namespace {
+
+// The melody (channel 1) of a section: step from the section's start -> key.
+using SectionMelody = std::map<int, int>;
+
+struct TuneMelody {
+    std::vector<Section> sections;
+    std::vector<SectionMelody> melody;  // per section
+};
+
+TuneMelody MelodyOf(const MidiSummary& midi, int totalSteps) {
+    TuneMelody t;
+    t.sections = SectionsOf(midi, totalSteps);
+    t.melody.resize(t.sections.size());
+    for (const NoteOn& n : midi.notes) {
+        if (n.channel != 0) continue;
+        const int s = StepOfTick(midi, n.tick);
+        for (size_t k = 0; k < t.sections.size(); ++k)
+            if (s >= t.sections[k].first && s < t.sections[k].end) t.melody[k][s - t.sections[k].first] = n.key;
+    }
+    return t;
+}
+
+// The interval that moves most notes of `later` onto notes of `first` (same step, over the
+// first `span` steps), and how many it moves: a whole section in a new key is the same.
+std::pair<int, int> BestShift(const SectionMelody& first, const SectionMelody& later, int span) {
+    std::pair<int, int> best{0, -1};  // (shift, matched)
+    for (int shift : {0, 1, -1, 2, -2, 3, -3, 4, -4, 5, -5, 6, -6, 7, -7, 8, -8, 9, -9, 10, -10, 11, -11, 12, -12}) {
+        int matched = 0;
+        for (const auto& [s, key] : later) {
+            const auto f = first.find(s);
+            matched += s < span && f != first.end() && f->second == key - shift;
+        }
+        if (matched > best.second) best = {shift, matched};
+    }
+    return best;
+}
+
+// Each returning section of a kind against the first of that kind: (first, later, span).
+std::vector<std::tuple<size_t, size_t, int>> Returns(const TuneMelody& t, const std::string& kind) {
+    std::vector<std::tuple<size_t, size_t, int>> out;
+    std::optional<size_t> first;
+    for (size_t k = 0; k < t.sections.size(); ++k) {
+        if (t.sections[k].kind != kind || t.melody[k].empty()) continue;
+        if (!first) {
+            first = k;
+            continue;
+        }
+        const int span = std::min(t.sections[k].end - t.sections[k].first,
+                                  t.sections[*first].end - t.sections[*first].first);
+        out.emplace_back(*first, k, span);
+    }
+    return out;
+}
+
+int CountBelow(const SectionMelody& m, int span) {
+    return static_cast<int>(std::count_if(m.begin(), m.end(), [&](const auto& n) { return n.first < span; }));
+}
+
+}  // namespace
+
+TEST_F(ShippedCharts, EveryTuneHasAHookThatComesBack) {
+    for (int song = 0; song < 8; ++song) {
+        const ShippedChart& c = (*charts_)[song];
+        SCOPED_TRACE(c.info.Code);
+        const auto midi = ReadMidi(MidiSourceOf(c.chart->Header.MusicFile));
+        ASSERT_TRUE(midi.has_value());
+        const TuneMelody t = MelodyOf(*midi, c.chart->TotalSteps);
+        // A returning chorus plays at least 70 % of its notes as the first chorus did (same
+        // step, same pitch, the whole chorus maybe in a new key); a returning verse half.
+        for (const auto& [kind, least] : {std::pair<std::string, double>{"chorus", 0.7}, {"verse", 0.5}}) {
+            for (const auto& [first, later, span] : Returns(t, kind)) {
+                const int matched = BestShift(t.melody[first], t.melody[later], span).second;
+                const int notes = std::max(CountBelow(t.melody[first], span), CountBelow(t.melody[later], span));
+                EXPECT_GE(matched, least * notes) << kind << " at step " << t.sections[later].first;
+            }
+        }
+        EXPECT_FALSE(Returns(t, "chorus").empty()) << "the chorus comes back";
+        // A song, not a loop: at most 40 % of the bars with melody repeat an earlier bar exactly.
+        const int bar = 4 * midi->beatsPerBar;
+        std::map<int, std::vector<std::pair<int, int>>> bars;
+        for (const NoteOn& n : midi->notes)
+            if (n.channel == 0) bars[StepOfTick(*midi, n.tick) / bar].emplace_back(StepOfTick(*midi, n.tick) % bar, n.key);
+        std::set<std::vector<std::pair<int, int>>> seen;
+        int repeats = 0;
+        for (const auto& [_, content] : bars) repeats += !seen.insert(content).second;
+        EXPECT_LE(repeats, 0.4 * bars.size()) << repeats << " of " << bars.size();
+        // The highest note first sounds in the last chorus.
+        int top = 0;
+        size_t where = 0, lastChorus = 0;
+        for (size_t k = 0; k < t.sections.size(); ++k) {
+            if (t.sections[k].kind == "chorus") lastChorus = k;
+            for (const auto& [_, key] : t.melody[k])
+                if (key > top) top = key, where = k;
+        }
+        EXPECT_EQ(where, lastChorus) << "highest note " << top << " in section " << where;
+    }
+}
+
+TEST_F(ShippedCharts, EachTuneHasAFormOfItsOwn) {
+    std::set<std::string> forms;
+    for (int song = 0; song < 8; ++song) {
+        const ShippedChart& c = (*charts_)[song];
+        const auto midi = ReadMidi(MidiSourceOf(c.chart->Header.MusicFile));
+        ASSERT_TRUE(midi.has_value());
+        std::string form;
+        for (const Section& s : SectionsOf(*midi, c.chart->TotalSteps)) form += s.kind + " ";
+        EXPECT_TRUE(forms.insert(form).second) << c.info.Code << " shares its form: " << form;
+    }
+}
+
+TEST_F(ShippedCharts, LanesCanBeLearned) {
+    for (const ShippedChart& c : *charts_) {
+        SCOPED_TRACE(c.info.ChartFile);
+        const int level = std::stoi(c.info.Level);
+        const std::vector<int>& steps = FiguresOf(*c.chart).steps;
+        const auto lane = [&](int s) { return static_cast<int>(c.chart->NoteSteps[static_cast<size_t>(s)]); };
+        // At levels 6 and 7: few leaps of three lanes between back-to-back sixteenths, and
+        // close notes that mostly keep their direction (stairs more than zigzags).
+        if (level >= 6) {
+            int pairs = 0, leaps = 0, groups = 0, turns = 0;
+            for (size_t k = 1; k < steps.size(); ++k) {
+                if (steps[k] - steps[k - 1] == 1) ++pairs, leaps += std::abs(lane(steps[k]) - lane(steps[k - 1])) >= 3;
+                if (k >= 2 && steps[k] - steps[k - 1] <= 2 && steps[k - 1] - steps[k - 2] <= 2) {
+                    ++groups;
+                    turns += (lane(steps[k - 1]) - lane(steps[k - 2])) * (lane(steps[k]) - lane(steps[k - 1])) < 0;
+                }
+            }
+            EXPECT_LE(leaps, 0.05 * pairs) << leaps << " of " << pairs;
+            EXPECT_LE(turns, 0.5 * groups) << turns << " of " << groups;
+        }
+        // Above level 2, the hook's notes take the lanes they took the first time.
+        if (level <= 2) continue;
+        const auto midi = ReadMidi(MidiSourceOf(c.chart->Header.MusicFile));
+        ASSERT_TRUE(midi.has_value());
+        const TuneMelody t = MelodyOf(*midi, c.chart->TotalSteps);
+        for (const auto& [first, later, span] : Returns(t, "chorus")) {
+            const int shift = BestShift(t.melody[first], t.melody[later], span).first;
+            int matched = 0, same = 0;
+            for (const auto& [s, key] : t.melody[later]) {
+                const auto f = t.melody[first].find(s);
+                if (s >= span || f == t.melody[first].end() || f->second != key - shift) continue;
+                const int a = t.sections[first].first + s, b = t.sections[later].first + s;
+                if (lane(a) == 0 || lane(b) == 0) continue;
+                ++matched;
+                same += lane(a) == lane(b);
+            }
+            EXPECT_GE(same, 0.7 * matched) << "chorus at step " << t.sections[later].first;
+        }
+    }
+}
+
+TEST_F(ShippedCharts, NotesPerSecondRiseWithTheLevel) {
+    // Over the whole chart; at most one pair of charts out of order across the catalogue,
+    // and that within 5 %; a hard version always denser than its normal one.
+    std::vector<std::tuple<int, double, std::string>> rates;  // (level, notes/s, music)
+    for (const ShippedChart& c : *charts_) {
+        const std::vector<int32_t> start = StepStartTimes(*c.chart);
+        rates.emplace_back(std::stoi(c.info.Level),
+                           c.chart->NoteCount / (start[static_cast<size_t>(c.chart->TotalSteps)] / 1000.0),
+                           c.chart->Header.MusicFile);
+    }
+    int inversions = 0;
+    for (const auto& [la, ra, ma] : rates) {
+        for (const auto& [lb, rb, mb] : rates) {
+            if (la >= lb || ra <= rb) continue;
+            ++inversions;
+            EXPECT_LE(ra, 1.05 * rb) << "level " << la << " at " << ra << " against level " << lb << " at " << rb;
+            EXPECT_NE(ma, mb) << "a hard version lighter than its normal one";
+        }
+    }
+    EXPECT_LE(inversions, 1);
 }
 
 TEST_F(ShippedCharts, EveryTuneLastsNinetyToHundredFiftySeconds) {

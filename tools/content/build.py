@@ -37,6 +37,7 @@ import icons  # noqa: E402
 import midi  # noqa: E402
 import mixing  # noqa: E402
 import pictures  # noqa: E402
+import recall  # noqa: E402
 import report  # noqa: E402
 import songs  # noqa: E402
 
@@ -126,16 +127,30 @@ def section_bars(seq):
     return [first for _, first, _ in seq.sections]
 
 
+def heard_steps(root, tune, seq):
+    """The steps of a tune within 30 ms of an onset that aubio finds in its game-path render:
+    the places where a chart note lands on a sound with an attack."""
+    wav = os.path.join(renders(root), tune["code"].lower() + ".wav")
+    subprocess.run([musicrender(root), "render", data(root, tune["music"]), wav], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    onsets = recall.onsets(wav)
+    total = charts.total_steps(seq)
+    starts = clock.step_starts(midi.step_tempos(seq), total)
+    return {s for s in range(total) if recall.near([starts[s]], onsets)}
+
+
 def build_charts(root):
     out_dir = os.path.join(root, "content", "charts")
     os.makedirs(out_dir, exist_ok=True)
     vqchart = os.path.join(root, "game", "vqchart")
-    seqs = {}
+    seqs, heard = {}, {}
     summary = ["# chart code level steps notes difficulty"]
     for number, (code, level, hard) in sorted(songs.CHARTS.items()):
         tune = tune_of(code)
         seq = seqs.setdefault(code, compose.compose(tune))
-        notes, tempos = charts.derive(seq, tune, level)
+        if code not in heard:
+            heard[code] = heard_steps(root, tune, seq)
+        notes, tempos = charts.derive(seq, tune, level, heard[code])
         text = charts.plain_text(chart_header(code, hard), notes, tempos, 4 * tune["meter"], section_bars(seq))
         plain = os.path.join(out_dir, "%02d.txt" % number)
         with open(plain, "w", newline="") as f:
@@ -151,17 +166,31 @@ def build_charts(root):
     print(text, end="")
 
 
+def tune_memory(tool, wav, seq):
+    """What a player can take home from a tune: its form, how much of the first chorus and
+    verse comes back, where its highest note is, and how much a section builds into a chorus."""
+    where, last = recall.peak_section(seq)
+    starts = clock.step_starts(midi.step_tempos(seq), charts.total_steps(seq))
+    kind = seq.sections[where][0]
+    return {"form": recall.form_of(seq), "returns": recall.returns(seq),
+            "peak_in": "last chorus" if where == last else "%s at bar %d" % (kind, seq.sections[where][1]),
+            "builds": recall.builds(tool, wav, seq, starts)}
+
+
 def build_report(root):
     tool = musicrender(root)
     out_dir = os.path.join(root, "content", "charts")
     seqs = {tune["code"]: compose.compose(tune) for tune in compose.TUNES}
     tune_rows, chart_rows = [report.TUNE_HEAD, report.TUNE_RULE], [report.CHART_HEAD, report.CHART_RULE]
+    hits = {}
     for tune in compose.TUNES:
         seq = seqs[tune["code"]]
         wav = os.path.join(renders(root), tune["code"].lower() + ".wav")
         subprocess.run([tool, "render", data(root, tune["music"]), wav], check=True, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
         fig = report.tune_figures(tool, wav, section_ms(seq, charts.total_steps(seq)), seq)
+        fig.update(tune_memory(tool, wav, seq))
+        hits[tune["code"]] = recall.onsets(wav)
         tune_rows.append(report.tune_row(tune["code"], tune["music"], fig))
     charted = {}
     for number, (code, level, hard) in sorted(songs.CHARTS.items()):
@@ -182,7 +211,12 @@ def build_report(root):
             wav = os.path.join(renders(root), code.lower() + ".wav")
             sdx = data(root, "%02d.sdx" % number)
             source = midi_source(root, tune_of(code))
-            fig.update(report.timing_figures(tool, wav, sdx))
+            seq = seqs[code]
+            fig.update(recall.lane_figures(notes, seq))
+            fig["whole"] = recall.whole_rate(notes, tempos)
+            fig["follows"] = report.music_follow(notes, tempos, charts.section_spans(seq),
+                                                 charts.sources(seq, tune_of(code)))
+            fig["onsets"], fig["chance"] = recall.onset_figures(notes, tempos, hits[code])
             fig.update(report.audibility_figures(tool, source, wav, sdx, tmp))
             fig.update(report.start_figures(offsets[code], notes))
             chart_rows.append(report.chart_row(number, code, level, fig))

@@ -3,22 +3,26 @@
 A note may only sit on a sound the player can pick out of the mix: the melody's own
 notes first, then the kick and the snare (or the lead percussion of the tune's style:
 claps, timbales, the chiptune noise snare, the orchestra's bass drum); never the
-arpeggio, the chords, the pad, the hi-hats or a ghost note. Candidates are ranked by
-source and by where they fall in the bar (the beat hierarchy of the meter: in 4/4 the
-bar, the half bar, the beats, the eighths, the sixteenths; in 3/4 the bar, beats 2 and 3,
-the eighths, the sixteenths) and picked per section up to the section's share of the
-level's density: a chorus gets the most, a verse less, an intro or a bridge about half, a
-break next to nothing. The level also sets the finest gap, the longest run of sixteenths
-and, up to level 4, a beat of rest at the end of every two-bar phrase.
+arpeggio, the chords, the pad, the hi-hats or a ghost note. Where the tune's game-path
+render is at hand, a note goes first where an onset detector finds a sound starting, so
+that it lands on an attack. Candidates are ranked by source and by where they fall in the
+bar (the beat hierarchy of the meter: in 4/4 the bar, the half bar, the beats, the
+eighths, the sixteenths; in 3/4 the bar, beats 2 and 3, the eighths, the sixteenths) and
+picked per section up to the section's share of the level's density. That share follows
+the section's own music (the melody notes and drum hits it offers per second), an intro
+or a bridge stays well under a chorus and a break gets next to nothing. The level sets
+the difficulty aimed at, the band of notes per second over the whole chart, the finest
+gap, the longest run of sixteenths and, up to level 4, a beat of rest at the end of every
+two-bar phrase.
 
-Lanes follow the melody: within each stretch of four bars the melody's pitches are
-ranked and spread over the five lanes, so a rising line climbs to the right. Kick notes
-sit left of the melody's lane, snare notes right of it; a lane never repeats within two
-steps; every lane gets between a tenth and three tenths of the notes.
+Lanes follow the melody's contour and are chosen to be learned (lanes.py): close notes
+climb or fall in stairs, a returning hook keeps its lanes, every lane gets between a tenth
+and three tenths of the notes.
 """
 
 import clock
 import compose
+import lanes
 import report
 from midi import DRUM_CHANNEL, STEP_TICKS
 
@@ -38,14 +42,20 @@ LEVELS = {
     6: {"difficulty": 5.5, "gap": 1, "strength": 0, "run": 12, "phrase_rest": False},
     7: {"difficulty": 6.8, "gap": 1, "strength": 0, "run": 16, "phrase_rest": False},
 }
+# Notes per second over the whole chart, per level: the bands do not overlap.
+RATE_BANDS = {1: (0.7, 1.25), 2: (1.3, 1.75), 3: (1.8, 2.15), 4: (2.2, 2.55), 5: (2.6, 3.0), 6: (3.05, 3.7),
+              7: (3.75, 5.0)}
 # How far a chart's difficulty may lie from its level's: the levels never overlap.
 DIFFICULTY_TOLERANCE = 0.25
 # The cap on runs of sixteenths the charts must keep, by level.
 RUN_CAP = {1: 4, 2: 4, 3: 4, 4: 8, 5: 8, 6: 16, 7: 16}
 
-# How much of the level's density each kind of section gets.
-SECTION_WEIGHT = {"chorus": 1.0, "pre": 0.85, "verse": 0.75, "outro": 0.75, "intro": 0.45, "bridge": 0.45,
-                  "break": 0.06}
+# A note goes where the render has an onset a detector finds; where a section has too few
+# of them, at most this share of the chart's notes may sit on a sound without one.
+UNHEARD_SHARE = 0.035
+# A break, the drums and bass alone, gets next to nothing whatever its drums play.
+BREAK_WEIGHT = 0.06
+LIGHT, LIGHT_WEIGHT = ("intro", "bridge"), 0.6
 
 # Ranking of the sources; the melody always comes first.
 MELODY, SNARE, KICK, PERCUSSION = "melody", "snare", "kick", "percussion"
@@ -115,12 +125,30 @@ def score(step, roles, meter, melody):
     return best + extra + 10 * strength(step, meter) + held
 
 
+def section_weights(spans, found, starts):
+    """How much of the level's density each section gets, from its own music: the sounds a
+    chart may follow that start in it per second (a melody note counts fully, a drum hit
+    alone half), against the busiest section's, softened a little. An intro
+    or a bridge stays well under a chorus, whatever it plays."""
+    activity = []
+    for kind, a, b in spans:
+        secs = max(0.001, (starts[b] - starts[a]) / 1000.0)
+        heard = sum(1.0 if MELODY in found[s] else 0.5 for s in found if a <= s < b)
+        activity.append(heard / secs)
+    top = max(activity)
+    weights = []
+    for (kind, _, _), x in zip(spans, activity):
+        weight = (x / top) ** 0.8
+        weights.append(BREAK_WEIGHT if kind == "break" else min(LIGHT_WEIGHT, weight) if kind in LIGHT else weight)
+    return weights
+
+
 def section_spans(seq):
     spb = 4 * seq.meter
     return [(kind, first * spb, (first + bars) * spb) for kind, first, bars in seq.sections]
 
 
-def pick_steps(seq, tune, level, nps):
+def pick_steps(seq, tune, level, nps, heard=None):
     rules = LEVELS[level]
     meter = seq.meter
     spb = 4 * meter
@@ -129,7 +157,8 @@ def pick_steps(seq, tune, level, nps):
     melody = melody_notes(seq)
     found = sources(seq, tune)
     spans = section_spans(seq)
-    weights = [SECTION_WEIGHT[kind] * (starts[b] - starts[a]) / 1000.0 for kind, a, b in spans]
+    share = section_weights(spans, found, starts)
+    weights = [share[i] * (starts[b] - starts[a]) / 1000.0 for i, (kind, a, b) in enumerate(spans)]
     seconds = sum((starts[b] - starts[a]) / 1000.0 for _, a, b in spans)
     wanted_total = nps * seconds
     chosen = set()
@@ -158,11 +187,12 @@ def pick_steps(seq, tune, level, nps):
     # The heaviest sections first; a lighter section never gets denser, for its weight,
     # than a heavier one could be made, so the chorus stays the densest even when the
     # level's rules hold it back. A break gets at most a note a bar.
-    order = sorted(range(len(spans)), key=lambda i: (-SECTION_WEIGHT[spans[i][0]], i))
+    order = sorted(range(len(spans)), key=lambda i: (-share[i], i))
     reached_by_weight = {}
+    short = {}  # section -> notes it still wants after the sounds with a clear onset
     for i in order:
         kind, a, b = spans[i]
-        weight = SECTION_WEIGHT[kind]
+        weight = share[i]
         secs = (starts[b] - starts[a]) / 1000.0
         want = round(wanted_total * weights[i] / sum(weights))
         heavier = [r for w, r in reached_by_weight.items() if w > weight]
@@ -170,7 +200,7 @@ def pick_steps(seq, tune, level, nps):
             want = min(want, int(min(heavier) * weight * secs))
         if kind == "break":
             want = min(want, (b - a) // spb)
-        ranked = sorted((s for s in found if a <= s < b and s >= spb),
+        ranked = sorted((s for s in found if a <= s < b and s >= spb and (heard is None or s in heard)),
                         key=lambda s: (-score(s, found[s], meter, melody), s))
         taken = 0
         for s in ranked:
@@ -179,9 +209,24 @@ def pick_steps(seq, tune, level, nps):
             if allowed(s, found[s]):
                 chosen.add(s)
                 taken += 1
+        short[i] = want - taken
         if kind != "break" and secs > 0 and taken > 0:
             reached = taken / (weight * secs)
             reached_by_weight[weight] = min(reached, reached_by_weight.get(weight, reached))
+    if heard is not None:
+        # A few notes on sounds without a clear onset, where a section is short of notes.
+        room = int(UNHEARD_SHARE / (1 - UNHEARD_SHARE) * len(chosen))
+        for i in order:
+            kind, a, b = spans[i]
+            ranked = sorted((s for s in found if a <= s < b and s >= spb and s not in heard),
+                            key=lambda s: (-score(s, found[s], meter, melody), s))
+            for s in ranked:
+                if short[i] <= 0 or room <= 0:
+                    break
+                if allowed(s, found[s]):
+                    chosen.add(s)
+                    short[i] -= 1
+                    room -= 1
     return sorted(chosen), found, total
 
 
@@ -204,9 +249,12 @@ def contour_lanes(seq, steps):
 
 
 def lanes_for(seq, steps, found, level):
+    """The lanes of the chosen steps (see lanes.py): each note leans to the melody's
+    contour (a kick left of it, a snare or lead percussion right of it) and the lanes are
+    chosen so that they read as stairs and trills, and a returning hook keeps its lanes."""
     melody = melody_notes(seq)
     contour = contour_lanes(seq, steps)
-    lanes = []
+    anchors, pitches = [], []
     for s in steps:
         lane = contour[s]
         if s not in melody:
@@ -215,80 +263,63 @@ def lanes_for(seq, steps, found, level):
                 lane = lane + 2 if lane <= 3 else lane - 3
             else:
                 lane = lane - 2 if lane >= 3 else lane + 3
-        lanes.append(lane)
-    on_melody = [s in melody for s in steps]
-
-    def clashes(k, lane):
-        return any(lanes[j] == lane for j in (k - 2, k - 1, k + 1, k + 2)
-                   if 0 <= j < len(steps) and j != k and abs(steps[j] - steps[k]) <= 2)
-
-    # A lane never repeats within two steps: move the note that is not on the melody, or
-    # the later one, to the nearest free lane.
-    for i in range(len(steps)):
-        if not clashes(i, lanes[i]):
-            continue
-        k = i
-        for j in (i - 1, i - 2):
-            if j >= 0 and lanes[j] == lanes[i] and steps[i] - steps[j] <= 2 and on_melody[i] and not on_melody[j]:
-                k = j
-        for candidate in sorted(range(1, 6), key=lambda c: (abs(c - lanes[k]), c)):
-            if not clashes(k, candidate):
-                lanes[k] = candidate
-                break
-    # No leap across the keys between notes an eighth or less apart: at most two lanes up to
-    # level 5 (three above), the direction of the melody kept.
-    widest = 2 if level <= 5 else 3
-    for i in range(1, len(steps)):
-        if steps[i] - steps[i - 1] > 2 or abs(lanes[i] - lanes[i - 1]) <= widest:
-            continue
-        toward = 1 if lanes[i] > lanes[i - 1] else -1
-        for candidate in (lanes[i - 1] + toward * d for d in range(widest, 0, -1)):
-            if 1 <= candidate <= 5 and not clashes(i, candidate):
-                lanes[i] = candidate
-                break
-    # Every lane between a tenth and three tenths of the notes: shift notes one lane at a
-    # time from the busiest lane towards the quietest, notes off the melody first.
-    low, high = 0.11 * len(steps), 0.29 * len(steps)
-    for _ in range(len(steps)):
-        counts = [0] + [lanes.count(c) for c in range(1, 6)]
-        quietest = min(range(1, 6), key=lambda c: counts[c])
-        if counts[quietest] >= low and max(counts) <= high:
-            break
-        if max(counts) > high:
-            source = max(range(1, 6), key=lambda c: counts[c])
-        else:
-            source = max((c for c in (quietest - 1, quietest + 1) if 1 <= c <= 5), key=lambda c: counts[c])
-        goal = source + (1 if quietest > source else -1) if quietest != source else source
-        movable = [k for k in range(len(steps)) if lanes[k] == source and not clashes(k, goal)]
-        movable.sort(key=lambda k: on_melody[k])
-        if goal == source or not movable:
-            break
-        lanes[movable[len(movable) // 2] if not on_melody[movable[0]] else movable[0]] = goal
-    return lanes
+        anchors.append(lane)
+        pitches.append(melody[s][0] if s in melody else None)
+    index = {s: i for i, s in enumerate(steps)}
+    fixed = {index[s]: index[t] for s, t in lanes.templates(seq, melody, set(steps)).items()}
+    spans = [(a, b) for _, a, b in section_spans(seq)]
+    spans = [(0, spans[0][0])] + spans + [(spans[-1][1], 1 << 30)]
+    return lanes.assign(steps, anchors, pitches, level, fixed, spans)
 
 
-def derive(seq, tune, level):
+def whole_rate(steps, total, tempos):
+    """Notes per second over the whole chart."""
+    return len(steps) / (clock.step_starts(tempos, total)[-1] / 1000.0)
+
+
+def derive(seq, tune, level, heard=None):
     """Returns (notes: list of lane codes 0..5 per step, tempo entries [(step, bpm)]).
-    The density is searched so that the chart's difficulty figure meets its level's."""
+    The density is searched so that the chart's difficulty figure meets its level's, and
+    then, within the difficulty's tolerance, so that the notes per second over the whole
+    chart lie in the level's band (RATE_BANDS): the mean density rises with the level too.
+    `heard`, when given, holds the steps where the tune's render has an onset a detector
+    finds: a note goes there first, where the player hears a sound start, and only a few
+    (UNHEARD_SHARE) go on a sound whose attack does not stand out."""
     wanted = LEVELS[level]["difficulty"]
     tempos = chart_tempos(seq)
-    low, high = 0.3, 12.0
-    best = None
-    for _ in range(16):
-        nps = (low + high) / 2
-        steps, found, total = pick_steps(seq, tune, level, nps)
+
+    def attempt(nps):
+        steps, found, total = pick_steps(seq, tune, level, nps, heard)
         notes = [0] * total
         for s in steps:
             notes[s] = 1
-        reached = report.chart_figures(notes, tempos)["difficulty"]
-        if best is None or abs(reached - wanted) < abs(best[0] - wanted):
-            best = (reached, steps, found, total)
-        if abs(reached - wanted) < 0.02:
-            break
-        if reached < wanted:
-            low = nps
-        else:
-            high = nps
+        return report.chart_figures(notes, tempos)["difficulty"], steps, found, total
+
+    def search(measure, goal):
+        low, high = 0.3, 12.0
+        best = None
+        for _ in range(16):
+            nps = (low + high) / 2
+            got = attempt(nps)
+            value = measure(got)
+            if best is None or abs(value - goal) < abs(measure(best) - goal):
+                best = got
+            if abs(value - goal) < 0.02:
+                break
+            if value < goal:
+                low = nps
+            else:
+                high = nps
+        return best
+
+    best = search(lambda got: got[0], wanted)
+    floor, ceiling = RATE_BANDS[level]
+    rate = whole_rate(best[1], best[3], tempos)
+    if not floor <= rate <= ceiling:
+        goal = floor + 0.02 if rate < floor else ceiling - 0.02
+        banded = search(lambda got: whole_rate(got[1], got[3], tempos), goal)
+        if abs(banded[0] - wanted) <= DIFFICULTY_TOLERANCE:
+            best = banded
     reached, steps, found, total = best
     if abs(reached - wanted) > DIFFICULTY_TOLERANCE:
         raise SystemExit("%s level %d: difficulty %.2f, wanted %.2f: the music offers too few notes"

@@ -1,23 +1,29 @@
-"""The eight tunes: a small description per tune and the composer that turns it into parts.
+"""The composer: turns a tune's description (tunes.py) into parts.
 
-A tune is a form (sections of bars, each tune its own), chord progressions per kind of
-section, an arrangement (which parts play in which kind of section, and how hard), styles
-for drums, bass, chords and arpeggio, General MIDI instruments, a key and a seed.
+A tune is a form (sections of bars, each tune its own order), chord progressions per kind
+of section, an arrangement (which parts play in which kind of section, and how hard),
+styles for drums (grooves.py), bass, chords and arpeggio, General MIDI instruments, a key
+and a seed.
 
 The melody is built in two-bar phrases. Each kind of section has a theme: a rhythm of
 beat-long cells and a contour, drawn once from the tune's seed. A section plays its theme
 in a plan such as a-a'-b-a'': a primed phrase keeps the rhythm with one cell changed and
-finds new pitches over its own chords, so a repeat is never a copy. Every phrase ends
-with at least one beat of rest, so the tune breathes and the charts get their phrase
-rests from the music itself. Later choruses ornament the hook, and the last chorus climbs
-to the highest note of the tune (most tunes lift the key for it).
+finds new pitches over its own chords; in a chorus every a-phrase opens with the same bar,
+the hook. Every phrase ends with at least one beat of rest, so the tune breathes and the
+charts get their phrase rests from the music itself. The first chorus and the first verse
+are remembered: a returning one plays them again, in the key of the moment, with a few
+notes ornamented, and the outro plays the hook once more. The last chorus carries the
+highest note of the tune. A pre-chorus builds bar by bar into the chorus.
 
 Bar 0 of every tune is a count-in of side-stick clicks, so that the first beat of the
 music is step 0 and the charts get a full bar of lead-in before their first note.
 """
 
+from grooves import (BASS_DRUM, CLAP, CONGA_HI, CRASH, DRUMS, E_SNARE, FILL, KICK,  # noqa: F401
+                     SNARE, STICK, TIMBALE_HI, TIMBALE_LO)
 from midi import DRUM_CHANNEL, STEP_TICKS, Sequence
 from rng import Rng
+from tunes import TUNES  # noqa: F401  (the tune table, for the modules that use compose.TUNES)
 
 SCALES = {
     "major": [0, 2, 4, 5, 7, 9, 11],
@@ -25,89 +31,6 @@ SCALES = {
 }
 ROMAN = {"I": 0, "II": 1, "III": 2, "IV": 3, "V": 4, "VI": 5, "VII": 6}
 
-# General MIDI percussion keys.
-KICK, STICK, SNARE, CLAP, CHAT, PHAT, OHAT, CRASH, RIDE = 36, 37, 38, 39, 42, 44, 46, 49, 51
-TOM_LO, TOM_MID, TOM_HI, TAMB, COWBELL, SPLASH = 45, 47, 50, 54, 56, 55
-CONGA_MUTE, CONGA_HI, CONGA_LO, TIMBALE_HI, TIMBALE_LO, MARACAS, CLAVES, BASS_DRUM = 62, 63, 64, 65, 66, 70, 75, 35
-E_SNARE = 40
-
-# Drum grooves per style and intensity ("light", "main", "big", "break"): two bars per
-# key, one character per step: X accent, x normal, o soft, anything else silent.
-DRUMS = {
-    "pop": {
-        "light": {KICK: "x.......x.........x.....x.......", STICK: "....x.......x.......x.......x..."},
-        "main": {KICK: "x.....x.x.......x.....x...x.....", SNARE: "....x.......x.......x.......x...",
-                 CHAT: "x.o.x.o.x.o.x.o.x.o.x.o.x.o.x.oo"},
-        "big": {KICK: "X.....x.x.x.....X.....x.x.......", SNARE: "....X.......X.......X.......X..o",
-                CHAT: "xoxoxoxoxoxoxoxoxoxoxoxoxoxoxoxo", TAMB: "....x.......x.......x.......x..."},
-        "break": {KICK: "X.........x.....X...............", SNARE: "....X.......X..........x.x.xX..."},
-    },
-    "waltz": {
-        "light": {KICK: "x...........x...........", PHAT: "....o...o.......o...o..."},
-        "main": {KICK: "X...........x...........", STICK: "....x...x.......x...x...",
-                 PHAT: "....o...o.......o...o.o."},
-        "big": {KICK: "X.......o...X...........", SNARE: "....x...x.......x...x...",
-                RIDE: "x.o.x.o.x.o.x.o.x.o.x.oo"},
-        "break": {KICK: "X...........X...........", STICK: "....x...x.......x...xxx."},
-    },
-    "euro": {
-        "light": {KICK: "X...X...X...X...X...X...X...X...", OHAT: "..o...o...o...o...o...o...o...o."},
-        "main": {KICK: "X...X...X...X...X...X...X...X...", CLAP: "....x.......x.......x.......x...",
-                 OHAT: "..x...x...x...x...x...x...x...x."},
-        "big": {KICK: "X...X...X...X...X...X...X...X...", CLAP: "....X.......X.......X.......X.x.",
-                SNARE: "....x.......x.......x.......x...", OHAT: "..x...x...x...x...x...x...x...x.",
-                CHAT: "o.o.o.o.o.o.o.o.o.o.o.o.o.o.o.o."},
-        "break": {KICK: "X...............X.......X.......", CLAP: "........x...............x.x.x.xx"},
-    },
-    "latin": {
-        "light": {CLAVES: "x..x..x...x.x.....x.x...x..x..x.", MARACAS: "o.oooooo.ooooooo" * 2},
-        "main": {KICK: "x..x....x..x....x..x....x..x....", CLAVES: "x..x..x...x.x.....x.x...x..x..x.",
-                 CONGA_MUTE: "..o...o...o...o...o...o...o.o.o.", CONGA_HI: "...x.......x.x.....x.......x.x..",
-                 MARACAS: "oooooooooooooooo" * 2},
-        "big": {KICK: "X..x....X..x....X..x....X..x....", CLAVES: "x..x..x...x.x.....x.x...x..x..x.",
-                CONGA_HI: "...x..x....x.x.....x..x....x.x..", CONGA_LO: "......x.......xx......x.......xx",
-                TIMBALE_HI: "....x.......x.......x.......x...", COWBELL: "x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.",
-                MARACAS: "oooooooooooooooo" * 2},
-        "break": {TIMBALE_HI: "x..x..x...x.x.....x.x...x..xxxx.", TIMBALE_LO: "......x.......x.......x.x.....xx",
-                  CONGA_HI: "...x.......x.x.....x.......x.x.."},
-    },
-    "rock": {
-        "light": {KICK: "x.......x.......x.......x.....x.", RIDE: "x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x."},
-        "main": {KICK: "X.....x.X.......X.....x.x.x.....", SNARE: "....X.......X.......X.......X...",
-                 CHAT: "x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x."},
-        "big": {KICK: "X.x...x.X.x.....X.x...x.X.x.x...", SNARE: "....X.......X.......X.......X..x",
-                OHAT: "x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x."},
-        "break": {KICK: "X.x.....X.x.....X.x.....X.x.x.x.", SNARE: "....X.......X.......X..x.xX.XxXx",
-                  TOM_HI: "........................x......."},
-    },
-    "dnb": {
-        "light": {KICK: "x.........x.....x...............", CHAT: "x.o.x.o.x.o.x.o.x.o.x.o.x.oox.o.",
-                  RIDE: "....x.......x.......x.......x..."},
-        "main": {KICK: "X.........x.....X.........x..x..", SNARE: "....X.......X.......X.......X...",
-                 CHAT: "x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x."},
-        "big": {KICK: "X.........X..x..X.x.......x.....", SNARE: "....X..o.o..X.......X..o....X.o.",
-                CHAT: "xoxoxoxoxoxoxoxoxoxoxoxoxoxoxoxo", RIDE: "x...x...x...x...x...x...x...x..."},
-        "break": {KICK: "X...............X.........X.....", SNARE: "....X.......X.......X.....X.X.X."},
-    },
-    "chip": {
-        "light": {KICK: "x.......x.......x.......x...x...", CHAT: "..x...x...x...x...x...x...x...x."},
-        "main": {KICK: "X.......X.x.....X.......X.x...x.", E_SNARE: "....X.......X.......X.......X...",
-                 CHAT: "x.x.x.x.x.x.x.x.x.x.x.x.x.x.x.x."},
-        "big": {KICK: "X.x.....X.x.....X.x.....X.x.x...", E_SNARE: "....X.......X.......X.......X.o.",
-                CHAT: "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
-        "break": {KICK: "X.......X.......X.......X.......", E_SNARE: "....x.......x.......x.x.x.xxxxxx"},
-    },
-    "orchestra": {
-        "light": {BASS_DRUM: "x...............x..............."},
-        "main": {BASS_DRUM: "X.......x.......X.......x.....x.", SNARE: "x.o.x.o.x.o.x.x.x.o.x.o.x.xx..x."},
-        "big": {BASS_DRUM: "X.......X.......X.......X...x...", SNARE: "X.x.x.o.X.x.x.xxX.x.x.o.X.xxx.xx",
-                CRASH: "................x..............."},
-        "break": {BASS_DRUM: "X.......X.......X.......X.x.x.x.", SNARE: "x.o.x.o.x.o.x.o.x.oox.oox.ooxxxx"},
-    },
-}
-# The second half of the last bar of a section, over whatever the groove plays there.
-FILL = {16: {SNARE: "........x.x.xxxx", TOM_MID: "........o...o...", KICK: "X..............."},
-        12: {SNARE: "......x.x.xx", KICK: "X..........."}}
 # The lead percussion each style's charts may follow besides kick and snare.
 LEAD_PERCUSSION = {"latin": {TIMBALE_HI, TIMBALE_LO, CONGA_HI}, "chip": {E_SNARE}, "euro": {CLAP},
                    "orchestra": {BASS_DRUM, "Timpani"}, "waltz": {STICK}}
@@ -169,104 +92,6 @@ CELLS = [
     ("----", lambda d: 1.8 - 1.6 * d),
 ]
 
-TUNES = [
-    {
-        "code": "MAN", "music": "man.mid", "bpm": 120, "meter": 4, "key": 62, "mode": "major", "seed": 111,
-        "form": [("intro", 4), ("verse", 8), ("pre", 4), ("chorus", 8), ("verse", 8), ("pre", 4), ("chorus", 8),
-                 ("bridge", 8), ("break", 2), ("chorus", 8, {"lift": 2}), ("outro", 4)],
-        "chords": {"intro": "I IV vi V", "verse": "I V vi IV", "pre": "ii iii IV V",
-                   "chorus": "IV V iii vi ii V I I", "bridge": "vi IV I V", "break": "IV V", "outro": "IV V I I"},
-        # Lead on the chiff lead (program 83): a flute's colour whose notes speak at once. The
-        # soundfont's flute (73) breathes in slowly, its notes heard up to 5 ms after their step.
-        "lead": 83, "comp": (4, "stabs"), "bass": (33, "pop"), "arp": (46, "eighths"), "pad": 89, "drums": "pop",
-        "density": {"intro": 0.25, "verse": 0.5, "pre": 0.55, "chorus": 0.8, "bridge": 0.3, "outro": 0.45},
-        "register": (66, 86),
-    },
-    {
-        "code": "OIW", "music": "oiw.mid", "bpm": 92, "meter": 3, "key": 57, "mode": "minor", "seed": 222,
-        "form": [("intro", 4), ("verse", 16), ("chorus", 8), ("verse", 8), ("break", 4), ("chorus", 8),
-                 ("bridge", 8), ("chorus", 8, {"lift": 0, "peak": True}), ("outro", 4)],
-        "chords": {"intro": "i iv V i", "verse": "i iv VII III i iv V V", "chorus": "VI III iv V VI III iv i",
-                   "bridge": "III VII i V", "break": "i V", "outro": "iv V i i"},
-        "lead": 21, "comp": (48, "waltz"), "bass": (32, "waltz"), "arp": (46, "waltz"), "pad": 49, "drums": "waltz",
-        "arrange": {"break": {"parts": {"bass", "drums", "comp"}}, "bridge": {"parts": {"pad", "bass", "lead", "arp"}}},
-        "density": {"intro": 0.3, "verse": 0.6, "chorus": 0.8, "bridge": 0.35, "outro": 0.45},
-        "register": (64, 84),
-    },
-    {
-        "code": "CTC", "music": "ctc.mp3", "bpm": 156, "meter": 4, "key": 64, "mode": "minor", "seed": 333,
-        "form": [("intro", 8), ("verse", 8), ("pre", 4), ("chorus", 16), ("break", 4), ("verse", 8), ("pre", 4),
-                 ("chorus", 16), ("bridge", 8), ("chorus", 8, {"lift": 1}), ("outro", 4)],
-        "chords": {"intro": "i VI VII i", "verse": "i VI VII i", "pre": "iv v VI VII",
-                   "chorus": "VI VII v i VI VII III III", "bridge": "iv v VI VII", "break": "i i i VII",
-                   "outro": "VI VII i i"},
-        "lead": 81, "comp": (90, "offbeat"), "bass": (38, "octave"), "arp": (80, "sixteenths"), "pad": 90,
-        "drums": "euro", "arrange": {"intro": {"parts": {"pad", "arp", "drums", "lead"}}},
-        "density": {"intro": 0.3, "verse": 0.55, "pre": 0.6, "chorus": 0.8, "bridge": 0.35, "outro": 0.5},
-        "register": (64, 86),
-    },
-    {
-        "code": "WIS", "music": "wis.mid", "bpm": 128, "meter": 4, "key": 65, "mode": "major", "seed": 444,
-        "form": [("intro", 4), ("verse", 12), ("chorus", 8), ("break", 4), ("verse", 12), ("chorus", 8),
-                 ("bridge", 8), ("chorus", 8, {"lift": 2}), ("outro", 4)],
-        "chords": {"intro": "ii7 V7 Imaj7 vi7", "verse": "ii7 V7 Imaj7 vi7 ii7 V7", "chorus": "IV V7 iii7 vi7 ii7 V7 I I",
-                   "bridge": "I7 IV ii7 V7", "break": "ii7 V7", "outro": "ii7 V7 I I"},
-        "lead": 56, "comp": (0, "montuno"), "bass": (32, "tumbao"), "arp": (114, "broken"), "pad": 48,
-        "drums": "latin", "arrange": {"intro": {"parts": {"comp", "drums", "lead"}}},
-        "density": {"intro": 0.3, "verse": 0.5, "chorus": 0.7, "bridge": 0.3, "outro": 0.45},
-        "register": (65, 86),
-    },
-    {
-        "code": "MHG", "music": "mhg.mid", "bpm": 165, "meter": 4, "key": 55, "mode": "minor", "seed": 555,
-        "form": [("intro", 8), ("verse", 8), ("chorus", 8), ("break", 4), ("verse", 8), ("chorus", 8),
-                 ("bridge", 12), ("break", 4), ("chorus", 8), ("chorus", 8, {"lift": 0, "peak": True}), ("outro", 2)],
-        "chords": {"intro": "i VII VI VII", "verse": "i VII VI VII", "chorus": "III VII i VI III VII iv V",
-                   "bridge": "VI VII VI VII iv iv V V", "break": "i i VII VII", "outro": "i i"},
-        "lead": 29, "comp": (30, "power"), "bass": (34, "rock"), "arp": None, "pad": 19, "drums": "rock",
-        "arrange": {"intro": {"parts": {"comp", "drums", "bass"}, "drums": "light", "vel": 0.82},
-                    "bridge": {"parts": {"pad", "bass", "drums", "lead"}}},
-        "density": {"verse": 0.55, "chorus": 0.75, "bridge": 0.4, "outro": 0.4},
-        "register": (62, 84),
-    },
-    {
-        "code": "AIA", "music": "aia.mp3", "bpm": 164, "meter": 4, "key": 65, "mode": "minor", "seed": 666,
-        "form": [("intro", 8), ("verse", 16), ("chorus", 8), ("bridge", 8), ("pre", 4), ("chorus", 16),
-                 ("break", 4), ("chorus", 8, {"lift": 0, "peak": True}), ("outro", 4)],
-        "chords": {"intro": "i VI III VII", "verse": "i VI III VII", "pre": "iv v VI VII",
-                   "chorus": "iv VI i VII iv VI V V", "bridge": "VI VII i i", "break": "i i VI VII",
-                   "outro": "VI VII i i"},
-        "lead": 11, "comp": (89, "pad"), "bass": (39, "sub"), "arp": (98, "eighths"), "pad": 95, "drums": "dnb",
-        "arrange": {"intro": {"parts": {"pad", "arp", "drums"}}, "bridge": {"parts": {"pad", "arp", "lead"}}},
-        "density": {"verse": 0.5, "pre": 0.55, "chorus": 0.75, "bridge": 0.3, "outro": 0.4},
-        "register": (67, 89),
-    },
-    {
-        "code": "OOC", "music": "ooc.mid", "bpm": 162, "meter": 4, "key": 60, "mode": "major", "seed": 777,
-        "form": [("intro", 4), ("verse", 8), ("pre", 8), ("chorus", 8), ("verse", 8), ("pre", 8), ("chorus", 8),
-                 ("bridge", 8), ("break", 2), ("chorus", 8, {"lift": 2}), ("outro", 2)],
-        "chords": {"intro": "I vi IV V", "verse": "I vi IV V", "pre": "ii V iii vi ii iii IV V",
-                   "chorus": "IV V iii vi IV V I I", "bridge": "ii V iii vi", "break": "IV V", "outro": "I I"},
-        "lead": 80, "comp": (81, "chip"), "bass": (38, "chip"), "arp": (80, "sixteenths"), "pad": None,
-        "drums": "chip", "arrange": {"intro": {"parts": {"arp", "drums", "lead"}},
-                                     "bridge": {"parts": {"arp", "bass", "drums", "lead"}}},
-        "density": {"intro": 0.35, "verse": 0.6, "pre": 0.6, "chorus": 0.85, "bridge": 0.35, "outro": 0.5},
-        "register": (67, 90),
-    },
-    {
-        "code": "UTM", "music": "utm.mid", "bpm": 145, "meter": 4, "key": 62, "mode": "minor", "seed": 888,
-        "form": [("intro", 8), ("verse", 8), ("chorus", 8), ("verse", 8), ("chorus", 8), ("bridge", 8, {"bpm": 112}),
-                 ("break", 4), ("chorus", 8, {"lift": 0, "peak": True}), ("outro", 8)],
-        "chords": {"intro": "i VI VII i", "verse": "i VI III VII", "chorus": "i iv VII III VI iv V V",
-                   "bridge": "VI VII i i", "break": "i VI VII V", "outro": "iv V i i VI VII i i"},
-        "lead": 40, "comp": (48, "pad"), "bass": (43, "orchestra"), "arp": (46, "harp"), "pad": 49,
-        "drums": "orchestra", "timpani": True,
-        "arrange": {"intro": {"parts": {"pad", "arp", "lead"}}, "bridge": {"parts": {"pad", "arp", "lead", "bass"}},
-                    "outro": {"parts": {"bass", "comp", "drums", "lead", "pad", "arp"}, "vel": 1.0}},
-        "density": {"intro": 0.25, "verse": 0.6, "chorus": 0.85, "bridge": 0.3, "outro": 0.65},
-        "register": (64, 88),
-    },
-]
-
 
 class Chord:
     def __init__(self, name, key, scale):
@@ -324,6 +149,9 @@ class Composer:
         self.seen = {}  # kind -> how many sections of that kind have played
         self.prev_pitch = sum(tune["register"]) // 2
         self.lift = 0
+        self.memory = {}  # kind -> the first section of that kind's melody, to come back
+        self.double = None
+        self.bar_chords = {}
 
     # --- helpers ------------------------------------------------------------------------
 
@@ -411,7 +239,28 @@ class Composer:
             seq.sections.append((kind, bar, bars))
             bar += bars
         self.sections_end = bar
+        self.crown()
         return seq
+
+    def crown(self):
+        """The last chorus carries the tune's highest note: where some other section
+        reaches as high, the highest note of the last chorus's second half is raised to the
+        next tone of its chord above everything else."""
+        spb_ticks = self.spb * STEP_TICKS
+        _, first, bars = [s for s in self.seq.sections if s[0] == "chorus"][-1]
+        a, b = first * spb_ticks, (first + bars) * spb_ticks
+        inside = [i for i, n in enumerate(self.lead.notes) if a <= n[0] < b]
+        others = max(n[1] for i, n in enumerate(self.lead.notes) if not a <= n[0] < b)
+        if max(self.lead.notes[i][1] for i in inside) > others:
+            return
+        half = [i for i in inside if self.lead.notes[i][0] >= (a + b) // 2] or inside
+        top = max(half, key=lambda i: (self.lead.notes[i][1], i))
+        t, k, v, n = self.lead.notes[top]
+        pcs = self.bar_chords[t // spb_ticks].pitch_classes()
+        raised = next(p for p in range(others + 1, others + 13) if p % 12 in pcs)
+        self.lead.notes[top] = (t, raised, v, n)
+        if self.double is not None:
+            self.double.notes = [(dt, raised if dt == t else dk, dv, dn) for dt, dk, dv, dn in self.double.notes]
 
     def count_in(self):
         for beat in range(self.meter):
@@ -428,6 +277,9 @@ class Composer:
         self.seen[kind] = self.seen.get(kind, 0) + 1
         for i, chord in enumerate(chords):
             bar = first + i
+            self.bar_chords[bar] = chord
+            # A pre-chorus builds: the band comes in soft and grows bar by bar into the chorus.
+            vel = style["vel"] * (0.5 + 0.5 * i / max(1, bars - 1) if kind == "pre" else 1.0)
             if last and i == bars - 1:
                 self.final_bar(bar, chord)
                 continue
@@ -447,11 +299,80 @@ class Composer:
                 self.timpani_bar(bar, chord, vel, kind, i)
         if "lead" in parts:
             melody_chords = chords[:bars - 1] if last else chords
-            self.melody(kind, first, melody_chords, vel, opts)
+            self.melody(kind, first, melody_chords, style["vel"], opts)
 
     def melody(self, kind, first, chords, vel, opts):
+        """The first chorus and the first verse are remembered: a returning chorus or verse
+        plays them again (in the key of the moment) with a few notes ornamented, so the hook
+        comes back and a player can hum it; the outro plays the hook once more. Every other
+        section is invented on its theme (see `invent`)."""
+        if self.t.get("double") is not None and self.double is None:
+            self.double = self.seq.part("Double", 6, self.t["double"], volume=90, pan=52, reverb=40)
+        if kind in ("chorus", "verse") and kind in self.memory:
+            notes = self.recall(kind, first, chords, vel, 0.0 if kind == "chorus" else 1.0)
+        elif kind == "outro" and "chorus" in self.memory:
+            notes = self.recall("chorus", first, chords, vel, 0.5)
+        else:
+            notes = self.invent(kind, first, chords, vel, opts)
+            if kind in ("chorus", "verse"):
+                start = self.tick(first, 0)
+                self.memory[kind] = {"notes": [(t - start, k, v / vel, n) for t, k, v, n in notes],
+                                     "lift": self.lift, "bars": len(chords)}
+        bar_ticks = self.spb * STEP_TICKS
+        for t, k, v, n in notes:
+            if kind == "pre":
+                v *= 0.7 + 0.3 * (t // bar_ticks - first) / max(1, len(chords) - 1)
+            self.lead.note(t, k, v, n)
+            if self.double is not None:
+                self.double.note(t, k, v * 0.9, n)
+        if notes:
+            self.prev_pitch = notes[-1][1]
+
+    def recall(self, kind, first, chords, vel, ornament):
+        """The remembered section again from bar `first`, moved into the current key and
+        repeated to fill the section. The second bar of every phrase (the answer) gets one
+        note ornamented, a neighbouring tone; with `ornament` 1 every bar does, and every
+        answer a second note. The hook bars, the first of each phrase, come back as they
+        were; the section's last note, its cadence, is kept."""
+        mem = self.memory[kind]
+        shift = self.lift - mem["lift"]
+        bar_ticks = self.spb * STEP_TICKS
+        length = mem["bars"] * bar_ticks
+        span = len(chords) * bar_ticks
+        start = self.tick(first, 0)
+        notes = []
+        for loop in range(-(-span // length)):
+            for rel, k, v, n in mem["notes"]:
+                t = rel + loop * length
+                if t < span:
+                    notes.append([start + t, k + shift, v * vel, min(n, span - t)])
+        by_bar = {}
+        for i, (t, *_rest) in enumerate(notes[:-1]):
+            by_bar.setdefault((t - start) // bar_ticks, []).append(i)
+        for bar, idx in sorted(by_bar.items()):
+            answer = bar % 2 == 1 or bar * bar_ticks >= length
+            changes = (1 if answer else 0) + (1 if ornament >= 1.0 else 0) + (1 if ornament >= 0.5 and not answer else 0)
+            candidates = [i for i in idx if (notes[i][0] - start) % bar_ticks] or idx
+            for _ in range(min(changes, len(candidates))):
+                i = self.rng.choice(candidates)
+                candidates.remove(i)
+                chord = chords[min(bar, len(chords) - 1)]
+                step = (notes[i][0] - start) // STEP_TICKS
+                notes[i][1] = self.neighbour(notes[i][1], chord, step % 4 == 0)
+        return [tuple(n) for n in notes]
+
+    def neighbour(self, pitch, chord, strong):
+        """The nearest other tone of the key (a chord tone on a beat), either way."""
+        pcs = chord.pitch_classes() if strong else [(self.t["key"] + self.lift + s) % 12 for s in self.scale]
+        ups = [p for p in range(pitch + 1, pitch + 6) if p % 12 in pcs]
+        downs = [p for p in range(pitch - 1, pitch - 6, -1) if p % 12 in pcs]
+        options = [o[0] for o in (ups, downs) if o]
+        return self.rng.choice(options) if options else pitch
+
+    def invent(self, kind, first, chords, vel, opts):
         """Two-bar phrases on the section's theme. The intro rests for its first half and
-        then quotes the chorus; the outro plays the chorus hook once more."""
+        then quotes the chorus. In a chorus every a-phrase after the first opens with the
+        first bar of the first, the hook."""
         source = "chorus" if kind in ("intro", "outro") else kind
         theme = self.theme(source)
         units = len(chords) // 2
@@ -464,13 +385,12 @@ class Composer:
             if units % 4 == 3:
                 plan = plan[:-1] + "b"
         lo, hi = self.t["register"]
-        # Each section sits in its own part of the register; the chorus is higher, and
-        # the last chorus reaches the top of it.
+        # Each section sits in its own part of the register; the chorus is higher.
         span = {"verse": (lo, hi - 5), "pre": (lo + 2, hi - 3), "chorus": (lo + 3, hi - 1), "bridge": (lo - 2, hi - 7),
                 "intro": (lo + 2, hi - 3), "outro": (lo + 3, hi - 2)}[kind]
-        if opts.get("peak") or opts.get("lift"):
-            span = (span[0] + 2, hi + 1)
         count = {}
+        notes, hook = [], None
+        bar_ticks = self.spb * STEP_TICKS
         for unit, which in enumerate(plan):
             bar = first + 2 * unit
             if which == "-":
@@ -482,9 +402,17 @@ class Composer:
             if amount:
                 cells = self.vary(cells, amount)
             cadence = unit == len(plan) - 1
-            climax = bool(opts.get("peak") or opts.get("lift")) and unit == len(plan) - 2
-            self.phrase(cells, theme["shape_" + which], bar, chords[2 * unit:2 * unit + 2], span, vel, cadence,
-                        climax)
+            phrase = self.phrase(cells, theme["shape_" + which], bar, chords[2 * unit:2 * unit + 2], span, vel,
+                                 cadence, False)
+            start = self.tick(bar, 0)
+            if kind == "chorus" and which == "a":
+                if hook is None:
+                    hook = [(t - start, k, v, n) for t, k, v, n in phrase if t - start < bar_ticks]
+                else:
+                    phrase = [(start + t, k, v, min(n, bar_ticks - t)) for t, k, v, n in hook] + \
+                             [x for x in phrase if x[0] - start >= bar_ticks]
+            notes.extend(phrase)
+        return notes
 
     def phrase(self, cells, shape, bar, chords, span, vel, cadence, climax):
         lo, hi = span
@@ -495,7 +423,7 @@ class Composer:
                 if ch == "x":
                     onsets.append(4 * b + k)
         if not onsets:
-            return
+            return []
         # Note ends: the next onset, a held cell extending the note before it, the rest at
         # the phrase's end.
         sounding_end = 4 * max(b for b, c in enumerate(cells) if c != "....") + 4
@@ -536,11 +464,13 @@ class Composer:
         if cadence:
             tonic = (self.t["key"] + self.lift) % 12
             pitches[-1] = nearest(pitches[-1], [tonic])
+        out = []
         for i, p in enumerate(onsets):
             length = min(ends[i] - p, 8) * STEP_TICKS - 12
             accent = 1.0 if p % 4 == 0 else 0.9
-            self.lead.note(self.tick(bar, p), pitches[i], 112 * vel * accent, length)
+            out.append((self.tick(bar, p), pitches[i], 112 * vel * accent, length))
         self.prev_pitch = pitches[-1]
+        return out
 
     # --- accompaniment ------------------------------------------------------------------
 

@@ -28,7 +28,7 @@ BEAT_DRUMS = {35, 36, 38, 39, 40}
 # Loudness of each part played alone over the whole tune, in LUFS: the melody leads, the
 # drums and bass carry the groove, the rest fills in under them.
 ROLE_LEVELS = {"Lead": -15.5, "Pad": -18.0, "Chords": -19.0, "Arpeggio": -22.0, "Bass": -25.0, "Drums": -24.0,
-               "Timpani": -24.0}
+               "Timpani": -24.0, "Double": -18.0}
 
 
 class Renderer:

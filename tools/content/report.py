@@ -6,7 +6,8 @@ the longest run of notes on consecutive steps, the longest rest between two note
 share of the commonest gap, lane shares, how much denser the densest section is than the
 lightest, and the difficulty figure. Sound figures come from the tune rendered through
 the game's own sound code by musicrender: loudness, peak, clipped samples, and the share
-of a chart's notes that sound within 2 ms and within 30 ms of an onset in that render.
+of a chart's notes that sound within 2 ms of their step, and (recall.py) the share within
+30 ms of an onset aubio finds in that render, beside the share of random moments that are.
 """
 
 import collections
@@ -124,10 +125,23 @@ def repeated_bars(seq):
     return repeats, len(bars)
 
 
-def timing_figures(tool, wav, chart_path):
-    """The share of notes with an onset detected in the render within 30 ms."""
-    fig = musicrender(tool, "timing", wav, chart_path)
-    return {"within30": fig["within_30ms"] / fig["notes"]}
+def music_follow(notes, tempos, spans, found):
+    """How closely a chart's section densities follow the sections' own music: the
+    correlation, over the sections (breaks aside), of the chart's notes per second with the
+    sounds per second a chart may follow there."""
+    starts = clock.step_starts(tempos, len(notes))
+    xs, ys = [], []
+    for kind, a, b in spans:
+        secs = (starts[b] - starts[a]) / 1000.0
+        if kind == "break" or secs <= 0:
+            continue
+        xs.append(sum(1 for s in range(a, b) if notes[s]) / secs)
+        ys.append(sum(1.0 if "melody" in found[s] else 0.5 for s in found if a <= s < b) / secs)
+    mx, my = sum(xs) / len(xs), sum(ys) / len(ys)
+    sxy = sum((x - mx) * (y - my) for x, y in zip(xs, ys))
+    sxx = sum((x - mx) ** 2 for x in xs)
+    syy = sum((y - my) ** 2 for y in ys)
+    return sxy / (sxx * syy) ** 0.5 if sxx and syy else 0.0
 
 
 # How long after its end a note (its release and the reverb) still rings too loud to find
@@ -226,13 +240,16 @@ def start_figures(offsets, notes):
             "earliest": min(sounded), "latest": max(sounded)}
 
 
-CHART_HEAD = ("| Chart | Song | Level | Notes | Notes/s | 2 s peak | Longest run | Longest rest (s) | "
-              "Lanes Z/X/C/V/B (%) | Densest / lightest section | Difficulty | Onset within 30 ms | "
+CHART_HEAD = ("| Chart | Song | Level | Notes | Notes/s | Notes/s, whole chart | 2 s peak | Longest run | "
+              "Longest rest (s) | Lanes Z/X/C/V/B (%) | Sixteenth pairs leaping 3+ lanes | "
+              "Close groups turning | Hook notes on their first lanes | Densest / lightest section | "
+              "Sections against their music | Difficulty | Onset within 30 ms (chance) | "
               "Followed part under the mix (dB, worst) | Sounds within 2 ms | Start (ms, earliest to latest) |")
-CHART_RULE = "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+CHART_RULE = "|" + "---|" * 20
 TUNE_HEAD = ("| Tune | Music | Length (s) | Loudness (LUFS) | Peak (dBFS) | Clipped samples | "
-             "Sections (LUFS, quietest to loudest) | Melody bars repeating an earlier bar |")
-TUNE_RULE = "|---|---|---|---|---|---|---|---|"
+             "Sections (LUFS, quietest to loudest) | Melody bars repeating an earlier bar | Form | "
+             "Returning choruses (notes as the first) | Returning verses | Highest note | Build into a chorus |")
+TUNE_RULE = "|" + "---|" * 13
 
 
 def section_ratio(fig):
@@ -241,17 +258,26 @@ def section_ratio(fig):
     return max(dens) / min(dens) if dens else 0.0
 
 
+def percent(x):
+    return "-" if x is None else "%.0f %%" % (100 * x)
+
+
 def chart_row(number, code, level, fig):
-    return "| %02d | %s | %d | %d | %.2f | %.1f | %d | %.2f | %s | %.1f | %.2f | %.0f %% | %.1f | %.0f %% | %.1f to %.1f |" % (
-        number, code, level, fig["notes"], fig["mean"], fig["peak"], fig["run"], fig["rest"],
-        "/".join("%.0f" % (100 * x) for x in fig["lanes"]), section_ratio(fig), fig["difficulty"],
-        100 * fig["within30"], -fig["quietest"], 100 * fig["within2"], fig["earliest"], fig["latest"])
+    return ("| %02d | %s | %d | %d | %.2f | %.2f | %.1f | %d | %.2f | %s | %.1f %% | %.0f %% | %s | %.1f | %.2f | %.2f | "
+            "%.0f %% (%.0f %%) | %.1f | %.0f %% | %.1f to %.1f |") % (
+        number, code, level, fig["notes"], fig["mean"], fig["whole"], fig["peak"], fig["run"], fig["rest"],
+        "/".join("%.0f" % (100 * x) for x in fig["lanes"]), 100 * fig["jumps"], 100 * fig["turns"],
+        percent(fig["hook_lanes"]), section_ratio(fig), fig["follows"], fig["difficulty"], 100 * fig["onsets"],
+        100 * fig["chance"], -fig["quietest"], 100 * fig["within2"], fig["earliest"], fig["latest"])
 
 
 def tune_row(code, music, fig):
-    return "| %s | %s | %.1f | %.1f | %.1f | %d | %.1f to %.1f | %d of %d |" % (
+    rise = max(fig["builds"], key=lambda b: b[2]) if fig["builds"] else None
+    return "| %s | %s | %.1f | %.1f | %.1f | %d | %.1f to %.1f | %d of %d | %s | %s | %s | %s | %s |" % (
         code, music, fig["seconds"], fig["lufs"], fig["peak_dbfs"], fig["clipped"], fig["quietest"], fig["loudest"],
-        fig["repeats"], fig["bars"])
+        fig["repeats"], fig["bars"], fig["form"], ", ".join(percent(x) for x in fig["returns"].get("chorus", [])) or "-",
+        ", ".join(percent(x) for x in fig["returns"].get("verse", [])) or "-", fig["peak_in"],
+        "-" if rise is None else "%s at bar %d: %+.1f dB" % rise)
 
 
 BEGIN, END = "<!-- content report: written by scripts/make-content -->", "<!-- end of the content report -->"
