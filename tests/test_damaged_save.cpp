@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Game.h"
+#include "RecordsSupport.h"
 #include "TestSupport.h"
 #include "app/Program.h"
 #include "files/Files.h"
@@ -25,21 +26,6 @@ Catalogue RecordsOf(const std::string& content) {
     InitRanking(c);
     LoadSaveText(c, content);
     return c;
-}
-
-void ExpectSameRecords(const Catalogue& a, const Catalogue& b) {
-    for (int k = 0; k < RankingPlaces; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(a.Ranking[k].Score, b.Ranking[k].Score);
-        EXPECT_EQ(a.Ranking[k].Name, b.Ranking[k].Name);
-        EXPECT_EQ(a.Ranking[k].PlayedList, b.Ranking[k].PlayedList);
-    }
-    for (int i = 0; i < CatalogueSongs; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(a.SongTable[i].Best, b.SongTable[i].Best);
-        EXPECT_EQ(a.SongTable[i].BestRank, b.SongTable[i].BestRank);
-        EXPECT_EQ(a.SongTable[i].Unlocked, b.SongTable[i].Unlocked);
-    }
 }
 
 // The names in `folder` that begin with `start`.
@@ -88,7 +74,7 @@ TEST(DamagedSave, KeptAsideReadAsFarAsItCanBeAndTheRecordsSavedAnew) {
             expected.SongTable[c.defaultSong] = RecordsOf("").SongTable[c.defaultSong];
             EXPECT_NE(saved.SongTable[c.defaultSong].Best, 0) << "the fixture's damaged record held a score";
         }
-        ExpectSameRecords(game.catalogue, expected);
+        ExpectSameRecords(game.catalogue, expected, CatalogueSongs);
 
         const std::vector<std::string> kept = NamesStartingWith(folder.Data(), std::string(SaveFileName) + ".");
         ASSERT_EQ(kept.size(), 1u);
@@ -108,7 +94,7 @@ TEST(DamagedSave, KeptAsideReadAsFarAsItCanBeAndTheRecordsSavedAnew) {
         const std::string written = ReadFile(folder.Data() + SaveFileName);
         Catalogue reread = RecordsOf("");
         EXPECT_EQ(LoadSaveText(reread, written), 0);
-        ExpectSameRecords(reread, expected);
+        ExpectSameRecords(reread, expected, CatalogueSongs);
     }
 }
 
@@ -135,7 +121,7 @@ TEST(DamagedSave, WhatCannotBeReadAtAllStartsFromTheDefaults) {
         p.CloseAt(1500);
         Game game(p, folders);
         EXPECT_EQ(RunProgram(game), 0);
-        ExpectSameRecords(game.catalogue, RecordsOf(""));
+        ExpectSameRecords(game.catalogue, RecordsOf(""), CatalogueSongs);
         ASSERT_EQ(p.Messages().size(), 1u);
         const std::string& text = p.Messages()[0].text;
         EXPECT_EQ(text.rfind("The records in " + folder.Data() + SaveFileName +

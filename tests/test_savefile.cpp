@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "RecordsSupport.h"
 #include "TestSupport.h"
 #include "records/Catalogue.h"
 #include "records/SaveFile.h"
@@ -36,21 +37,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     std::string content;
     for (const std::string& line : lines) content += line + "\r\n";
     return content;
-}
-
-void ExpectSameRecords(const Catalogue& a, const Catalogue& b) {
-    for (int k = 0; k < RankingPlaces; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(a.Ranking[k].Score, b.Ranking[k].Score);
-        EXPECT_EQ(a.Ranking[k].Name, b.Ranking[k].Name);
-        EXPECT_EQ(a.Ranking[k].PlayedList, b.Ranking[k].PlayedList);
-    }
-    for (int i = 0; i < SongSlots; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(a.SongTable[i].Best, b.SongTable[i].Best);
-        EXPECT_EQ(a.SongTable[i].BestRank, b.SongTable[i].BestRank);
-        EXPECT_EQ(a.SongTable[i].Unlocked, b.SongTable[i].Unlocked);
-    }
 }
 
 // Tables that differ from the defaults in every field the file keeps.

@@ -32,11 +32,14 @@ fail() {
 
 # A private X server, 1024 x 768 unless a size is given: a plain one, with only the
 # server's built-in fonts whatever font packages the machine has (so the system's message
-# boxes cannot be drawn, as on a minimal desktop). It keeps its settings (such as a
-# keyboard layout) when its last client leaves.
+# boxes cannot be drawn, as on a minimal desktop), or with the machine's fonts when the
+# second argument is "fonts". It keeps its settings (such as a keyboard layout) when its
+# last client leaves.
 start_x() {
+    local fonts=(-fp built-ins)
+    [ "${2:-}" = fonts ] && fonts=()
     exec 3<> "$WORK/display"
-    Xvfb -displayfd 3 -noreset -fp built-ins -screen 0 "${1:-1024x768}x24" -nolisten tcp >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -noreset "${fonts[@]}" -screen 0 "${1:-1024x768}x24" -nolisten tcp >/dev/null 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 50); do
         [ -s "$WORK/display" ] && break

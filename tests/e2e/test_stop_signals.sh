@@ -6,19 +6,6 @@ source "$(dirname "$0")/lib.sh"
 FIXTURES=$(cd "$(dirname "$0")/../fixtures/save" && pwd)
 copy_game
 
-# A private X server with the machine's fonts, on which the desktop's message box can be
-# drawn (start_x's server has none, so the game draws its own box).
-start_x_with_fonts() {
-    exec 3<> "$WORK/display"
-    Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    for _ in $(seq 50); do
-        [ -s "$WORK/display" ] && break
-        sleep 0.1
-    done
-    export DISPLAY=":$(head -1 "$WORK/display")"
-}
-
 # Starts the game as start_game does, with SIGINT as a terminal's foreground program has it:
 # a script's background job is started with SIGINT ignored, which the game respects.
 start_game_interruptible() {
@@ -77,7 +64,7 @@ kill "$XVFB_PID"
 wait "$XVFB_PID" 2>/dev/null || true
 
 echo "in the desktop's message box:"
-start_x_with_fonts
+start_x 1024x768 fonts
 rm -f "$WORK/game/data/savedata.dat"*
 cp "$FIXTURES/cut-at-700.dat" "$WORK/game/data/savedata.dat"
 start_game
