@@ -1,7 +1,6 @@
 #include "play/PlayLoop.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "Game.h"
 #include "play/Judgement.h"
@@ -10,6 +9,15 @@
 #include "play/StepClock.h"
 
 namespace {
+
+// Tells the platform a song is playing for as long as it lives.
+struct SongInput {
+    Platform& platform;
+    explicit SongInput(Platform& p) : platform(p) { platform.SetSongPlaying(true); }
+    ~SongInput() { platform.SetSongPlaying(false); }
+    SongInput(const SongInput&) = delete;
+    SongInput& operator=(const SongInput&) = delete;
+};
 
 // Moves the clock to the next step on the nominal grid; the new step's interval carries
 // the hundredths of a millisecond by FractionCounter.
@@ -63,27 +71,23 @@ void InitPlayState(Game& game) {
 
 void RunPlayLoop(Game& game) {
     PlayState& play = game.play;
-    // A controller's buttons are its lanes from here to the song's end; the results and
-    // the menus read them as menu buttons again.
-    struct SongInput {
-        Platform& platform;
-        explicit SongInput(Platform& p) : platform(p) { platform.SetSongPlaying(true); }
-        ~SongInput() { platform.SetSongPlaying(false); }
-    };
-    std::optional<SongInput> songInput(std::in_place, game.io.platform);
     // A chart without a positive starting tempo cannot be timed; it is played as one
     // without steps.
     const int16_t totalSteps = play.Bpm >= 1 ? std::min<int16_t>(game.chart.TotalSteps, ChartArraySize) : 0;
-    while (play.StepCount < totalSteps && play.AbortState == 0) {
-        OnePass(game);
-        if (play.StepCount >= totalSteps || play.AbortState != 0) break;
-        // Sleep until the next step, or less: a key press wakes the platform so that the
-        // next pass times it.
-        const int32_t wait = UntilNextStep(game);
-        if (wait > 0) game.io.platform.Idle(wait);
+    {
+        // A controller's buttons are its lanes until the last step; the results and the
+        // menus read them as menu buttons again.
+        const SongInput songInput(game.io.platform);
+        while (play.StepCount < totalSteps && play.AbortState == 0) {
+            OnePass(game);
+            if (play.StepCount >= totalSteps || play.AbortState != 0) break;
+            // Sleep until the next step, or less: a key press wakes the platform so that the
+            // next pass times it.
+            const int32_t wait = UntilNextStep(game);
+            if (wait > 0) game.io.platform.Idle(wait);
+        }
     }
 
-    songInput.reset();
     if (play.AbortState == 0) {
         ShowResults(game);
         return;
