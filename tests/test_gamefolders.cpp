@@ -6,6 +6,7 @@
 #include "Game.h"
 #include "TestSupport.h"
 #include "app/Program.h"
+#include "files/Files.h"
 #include "files/GameFolders.h"
 #include "headless/HeadlessPlatform.h"
 #include "records/SaveFile.h"
@@ -169,4 +170,24 @@ TEST(GameFolders, RecordsLeftInAReadOnlyPortableFolderAreCarriedOver) {
         }
         EXPECT_EQ(ReadFile(folder.Data() + SaveFileName), oldFile);  // the game's folder is never written
     }
+}
+
+// A bounded read returns the whole of a file up to the limit and says whether more follows,
+// whatever the file's size against the limit (the buffer is sized from the file, not the limit).
+TEST(Files, BoundedReadsStopAtTheLimit) {
+    TempAppFolder dir;
+    const size_t limit = 10000;
+    for (const size_t size : {size_t{0}, size_t{1}, limit - 1, limit, limit + 1, limit * 5}) {
+        SCOPED_TRACE(size);
+        std::string content(size, '\0');
+        for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>('a' + i % 26);
+        const std::string path = dir.Data() + "file.bin";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+        const std::optional<FileHead> head = ReadFileHead(path, limit);
+        ASSERT_TRUE(head.has_value());
+        EXPECT_EQ(head->cut, size > limit);
+        EXPECT_EQ(head->bytes, content.substr(0, limit));
+    }
+    EXPECT_FALSE(ReadFileHead(dir.Data() + "missing.bin", limit).has_value());
+    EXPECT_FALSE(ReadFileHead(dir.Data(), limit).has_value());
 }

@@ -5,6 +5,7 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -123,11 +124,16 @@ std::optional<FileHead> ReadFileHead(const std::string& path, size_t limit, Link
         ::close(fd);
         return std::nullopt;
     }
-    // One byte past the limit tells whether the file goes on.
+    // One byte past the limit tells whether the file goes on. The buffer starts at the
+    // file's own size (a small file does not cost a limit's worth of zeroed memory) and
+    // grows, up to that one byte past the limit, should the file turn out longer.
+    const size_t wanted = limit + 1;
+    const size_t sized = info.st_size > 0 ? static_cast<size_t>(info.st_size) + 1 : 4096;
     FileHead head;
-    head.bytes.resize(limit + 1);
+    head.bytes.resize(std::min(sized, wanted));
     size_t done = 0;
-    while (done < head.bytes.size()) {
+    while (done < wanted) {
+        if (done == head.bytes.size()) head.bytes.resize(std::min(wanted, head.bytes.size() * 2));
         const ssize_t n = ::read(fd, head.bytes.data() + done, head.bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
