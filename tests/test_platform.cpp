@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
 #include "headless/HeadlessPlatform.h"
 #include "platform/Io.h"
 #include "platform/Surface.h"
@@ -136,6 +141,58 @@ TEST(Time, WaitMsEndsOnItsDeadlineWhateverThePresentCosts) {
         WaitMs(io, c.ms);
         EXPECT_EQ(p.Now() - 1000u, c.endsAfter) << c.ms << " ms, present " << c.presentCost << " ms";
     }
+}
+
+namespace {
+
+// The headless platform with work run aside on threads, as the desktop platform runs it.
+class AsidePlatform : public HeadlessPlatform {
+public:
+    using HeadlessPlatform::HeadlessPlatform;
+    bool StartAside(std::function<void()> work) override {
+        std::thread(std::move(work)).detach();
+        return true;
+    }
+};
+
+}  // namespace
+
+// Work run aside gives back its result or its exception, and the window is pumped (virtual
+// time passes) while it runs. The close box used meanwhile ends the program through the
+// usual shutdown steps at once, without waiting for the work, which finishes unseen.
+TEST(Time, WorkRunAsideKeepsTheWindowAnswering) {
+    {
+        AsidePlatform p(1000);
+        Io io(p, "/tmp");
+        const auto slow = [] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            return 42;
+        };
+        EXPECT_EQ(RunAside<int>(io, slow), 42);
+        EXPECT_GT(p.Now(), 1000u);  // the window was pumped while the work ran
+        EXPECT_THROW(RunAside<int>(io, []() -> int { throw std::runtime_error("bad file"); }), std::runtime_error);
+    }
+    {
+        AsidePlatform p(1000);
+        p.CloseAt(1200);
+        Io io(p, "/tmp");
+        bool closed = false;
+        io.onClose = [&] { closed = true; };
+        auto finished = std::make_shared<std::promise<void>>();
+        auto blocked = std::make_shared<std::promise<void>>();
+        std::shared_future<void> unblock = blocked->get_future().share();
+        EXPECT_THROW(RunAside<int>(io, [unblock, finished] { unblock.wait(); finished->set_value(); return 1; }),
+                     ProgramEnd);
+        EXPECT_TRUE(closed);
+        std::future<void> done = finished->get_future();
+        EXPECT_EQ(done.wait_for(std::chrono::seconds(0)), std::future_status::timeout);  // not waited for
+        blocked->set_value();
+        EXPECT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    }
+    HeadlessPlatform inline_(1000);  // without threads the work runs in the caller, on no clock
+    Io io(inline_, "/tmp");
+    EXPECT_EQ(RunAside<int>(io, [] { return 7; }), 7);
+    EXPECT_EQ(inline_.Now(), 1000u);
 }
 
 TEST(Paths, AppPathHasExactlyOneTrailingSeparator) {

@@ -17,7 +17,8 @@ void DrawTitleScreen(Game& game) {
     Io& io = game.io;
     FillBox(io.window, 0, 0, 320, 320, Colour::Black);
     // The title picture is always read as PNG; its top-left 320 x 80 pixels form the band.
-    game.PicBG.Assign(LoadPng(game.DataPath + "title.png"));
+    const std::string title = game.DataPath + "title.png";
+    game.PicBG.Assign(RunAside<Surface>(io, [title] { return LoadPng(title); }));
     BltCopy(game.PicBG, 0, 0, 320, 80, io.window, 0, 16);
     for (int i = 0; i < static_cast<int>(Entries.size()); ++i)
         PrintText(io, EntryX, FirstEntryY + EntryPitch * i, Entries[i], 18, Colour::White);

@@ -2,8 +2,12 @@
 // painter and the game's folders. The waiting loops are written here once.
 #pragma once
 
+#include <atomic>
+#include <exception>
 #include <functional>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +17,8 @@
 #include "platform/Text.h"
 
 constexpr int WindowSize = 320;
+// Longest single nap while waiting for work run aside; the platform wakes earlier on input.
+constexpr int AsideNap = 10;
 
 // Lane and menu keys: 0 = Z (back), 1 = X (previous), 2 = C (next), 3 = V (decide), 4 = B.
 enum Key : int { KeyZ = 0, KeyX = 1, KeyC = 2, KeyV = 3, KeyB = 4 };
@@ -58,3 +64,32 @@ void WaitKeyDown(Io& io, int lane);
 void WaitEscapeUp(Io& io);
 // Z released, then Z pressed: the "Z:BACK TO TITLE" wait.
 void WaitZReleaseThenPress(Io& io);
+
+// Runs `work` (decoding a file whose size the game does not choose, say) away from the
+// game's thread where the platform can, pumping events meanwhile: the window keeps
+// answering, and its close box ends the program at once as in every waiting loop, the
+// work then left to finish unseen. Returns the work's result, or throws what it threw.
+template <class Result>
+Result RunAside(Io& io, std::function<Result()> work) {
+    struct Outcome {
+        std::atomic<bool> done{false};
+        std::optional<Result> result;
+        std::exception_ptr failure;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const bool started = io.platform.StartAside([outcome, work] {
+        try {
+            outcome->result.emplace(work());
+        } catch (...) {
+            outcome->failure = std::current_exception();
+        }
+        outcome->done.store(true, std::memory_order_release);
+    });
+    if (!started) return work();
+    while (!outcome->done.load(std::memory_order_acquire)) {
+        io.Pump();
+        io.platform.Idle(AsideNap);
+    }
+    if (outcome->failure) std::rethrow_exception(outcome->failure);
+    return std::move(*outcome->result);
+}

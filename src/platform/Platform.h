@@ -80,6 +80,14 @@ public:
     // another thread, and returns the exit code. Set once the records are read; an empty
     // function clears it. Without stop signals of its own, a platform ignores it.
     virtual void SetStopKeeper(std::function<int()> keep) { (void)keep; }
+    // Starts `work` on a thread of its own and returns at once: true when it did; false
+    // when it did not and the caller is to run the work itself (the headless platform,
+    // whose virtual clock must not move with the time a decoder takes). Work so started
+    // owns everything it touches: the program may end before the work does.
+    virtual bool StartAside(std::function<void()> work) {
+        (void)work;
+        return false;
+    }
 };
 
 // Difference of two tick counts, correct across a wrap of the 32-bit counter.

@@ -60,13 +60,14 @@ void ShowMissing(Game& game, const std::string& name, const char* secondLine) {
 }
 
 // PNG through the PNG loader (which never fails), anything else through the general
-// loader. A file the general loader cannot read is reported in the error box and counts
-// as missing (no picture).
+// loader, both decoded aside so that the window answers however long a picture takes. A
+// file the general loader cannot read is reported in the error box and counts as
+// missing (no picture).
 std::optional<Surface> LoadChartPicture(Game& game, const std::string& name) {
     const std::string path = game.DataPath + name;
-    if (IsPngName(name)) return LoadPng(path);
+    if (IsPngName(name)) return RunAside<Surface>(game.io, [path] { return LoadPng(path); });
     try {
-        return LoadPicture(path);
+        return RunAside<Surface>(game.io, [path] { return LoadPicture(path); });
     } catch (const PictureError& error) {
         game.io.platform.ShowMessage(error.what(), MessageIcon::Warning, "エラー" + std::to_string(error.number));
         return std::nullopt;
@@ -82,7 +83,8 @@ void WaitForKeysUp(Io& io) {
 void ShowReadyScreen(Game& game) {
     Io& io = game.io;
     const auto song = static_cast<size_t>(std::clamp<int>(game.SelectedSong, 0, SongSlots - 1));
-    game.PicBG.Assign(LoadPng(game.DataPath + game.catalogue.SongTable[song].Picture), Colour::Black);
+    const std::string banner = game.DataPath + game.catalogue.SongTable[song].Picture;
+    game.PicBG.Assign(RunAside<Surface>(io, [banner] { return LoadPng(banner); }), Colour::Black);
     BltCopy(game.PicBG, 0, 0, 200, 80, io.window, 60, 57);
     const std::string ready = ReadyText;
     for (size_t i = 1; i <= ready.size(); ++i) {

@@ -103,7 +103,8 @@ void DrawSongInfo(Game& game, int16_t index) {
     const SongInfo& song = game.catalogue.SongTable[static_cast<size_t>(index)];
 
     // The banner is read again on every call; a missing picture leaves the area black.
-    game.PicBG.Assign(LoadPng(game.DataPath + song.Picture));
+    const std::string banner = game.DataPath + song.Picture;
+    game.PicBG.Assign(RunAside<Surface>(io, [banner] { return LoadPng(banner); }));
     BltCopy(game.PicBG, 0, 0, 200, 80, io.window, 60, 57);
 
     PrintText(io, 50, 145, "   LEVEL:", 12, Colour::Yellow);

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "platform/Text.h"
 #include "sdl/Controllers.h"
@@ -128,6 +130,16 @@ void SdlPlatform::SetStopKeeper(std::function<int()> keep) {
         watchdog::SetStopHandling(PushCloseEvent, std::move(keep));
     else
         watchdog::SetStopHandling({}, {});
+}
+
+// A detached thread: when the program ends first, the work is dropped with the process.
+bool SdlPlatform::StartAside(std::function<void()> work) {
+    try {
+        std::thread(std::move(work)).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;  // no thread to be had: the caller runs the work itself
+    }
 }
 
 bool SdlPlatform::AnotherInstanceRunning(const std::string& appPath) {

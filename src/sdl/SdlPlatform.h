@@ -84,6 +84,7 @@ public:
     void PrepareMusic(const std::string& path, uint32_t startTick) override;
     uint32_t MusicStartTick() override;
     void SetStopKeeper(std::function<int()> keep) override;
+    bool StartAside(std::function<void()> work) override;
 
 private:
     void OpenDisplay(bool driverNamed, const std::string& display);
