@@ -6,10 +6,10 @@
 # the longest time the game's thread went without reading them, and the bytes written to
 # standard error.
 # Usage: bench/freeze_realwindow.sh [-c "cases"] [build_folder]
-#        cases (default all): midi-normal midi-dense-256k midi-dense-1m jpeg-plain jpeg-scans
-#                             mp3-sparse png-huge bmp-huge
+#        cases (default all): midi-normal midi-dense-256k midi-dense-1m midi-dense-4m midi-dense-31m
+#                             jpeg-plain jpeg-scans mp3-sparse png-huge bmp-huge
 set -euo pipefail
-CASES="midi-normal midi-dense-256k midi-dense-1m jpeg-plain jpeg-scans mp3-sparse png-huge bmp-huge"
+CASES="midi-normal midi-dense-256k midi-dense-1m midi-dense-4m midi-dense-31m jpeg-plain jpeg-scans mp3-sparse png-huge bmp-huge"
 while getopts "c:" opt; do
     case $opt in
         c) CASES=$OPTARG ;;
@@ -73,6 +73,8 @@ case_file() {
         midi-normal) midi "$f/normal.mid" 0 && echo "music $f/normal.mid" ;;
         midi-dense-256k) midi "$f/dense256k.mid" 32768 && echo "music $f/dense256k.mid" ;;
         midi-dense-1m) midi "$f/dense1m.mid" 131072 && echo "music $f/dense1m.mid" ;;
+        midi-dense-4m) midi "$f/dense4m.mid" 520000 && echo "music $f/dense4m.mid" ;;
+        midi-dense-31m) midi "$f/dense31m.mid" 4063232 && echo "music $f/dense31m.mid" ;;
         jpeg-plain) jpeg "$f/plain.jpg" plain && echo "background $f/plain.jpg" ;;
         jpeg-scans) jpeg "$f/scans.jpg" scans && echo "background $f/scans.jpg" ;;
         mp3-sparse)

@@ -257,8 +257,8 @@ TEST(SdlSound, DenseMidiPlaysThroughAndSynthMessagesComeOncePerPiece) {
 }
 
 // Hostile lengths: an hour-long MP3 opens and plays without being decoded whole, and the
-// hundreds of megabytes of a 20 MB MIDI file's events are given back to the system when
-// the piece stops or the next one replaces it.
+// tens of megabytes of the events of a MIDI file as long as the game plays are given back
+// to the system when the piece stops or the next one replaces it.
 TEST(SdlSound, LongMusicCostsNoLastingMemory) {
     if (!HaveSoundFont()) GTEST_SKIP() << "no soundfont";
     UseDiskAudio();
@@ -267,7 +267,7 @@ TEST(SdlSound, LongMusicCostsNoLastingMemory) {
     const std::string midi = folder.Data() + "dense.mid";
     const std::string small = folder.Data() + "fixture.mid";
     long_music::WriteLongMp3(mp3, 3600);
-    long_music::WriteDenseMidi(midi, 20 << 20);
+    long_music::WriteDenseMidi(midi, MaxMidiBytes - (64 << 10));
     WriteFixtureMidi(small);
     SdlSound sound;
     ASSERT_TRUE(sound.Available());
@@ -294,12 +294,12 @@ TEST(SdlSound, LongMusicCostsNoLastingMemory) {
         while (!sound.MusicPlaying()) SDL_Delay(1);
         SDL_Delay(200);
         const long playing = ResidentMiB();
-        EXPECT_GT(playing - base, 100) << "the file's events are held while it plays (replaced: " << replaced << ")";
+        EXPECT_GT(playing - base, 24) << "the file's events are held while it plays (replaced: " << replaced << ")";
         if (replaced)
             sound.PlayMidi(small);
         else
             sound.PlayMidi("");
-        EXPECT_LT(ResidentMiBFallenBelow(base + 32) - base, 32)
+        EXPECT_LT(ResidentMiBFallenBelow(base + 12) - base, 12)
             << "held " << playing - base << " MiB while playing (replaced: " << replaced << ")";
         sound.PlayMidi("");
     }

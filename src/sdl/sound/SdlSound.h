@@ -33,9 +33,11 @@
 struct Mix_Chunk;
 struct SDL_AudioCVT;
 
-// The largest MIDI file played. A dense file of this size holds about 600 MiB of events
-// while it plays; a song's MIDI is a few tens of KiB.
-inline constexpr size_t MaxMidiBytes = size_t{32} << 20;
+// The largest MIDI file played. A song's MIDI is a few tens of KiB, the longest real pieces
+// a MiB or two. A dense file of this size holds about 75 MiB of events while it plays,
+// and reading or freeing them takes a tenth of a second or so: the window's close box,
+// which waits for that, is never kept waiting long.
+inline constexpr size_t MaxMidiBytes = size_t{4} << 20;
 
 // SDL's tick count and its performance counter read the same monotonic clock: the counter
 // value at which one tick began places any moment within its tick.
