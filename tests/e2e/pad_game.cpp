@@ -8,6 +8,14 @@
 //   plug mat | unplug mat          attach or detach the virtual mat
 //   press mat N | release mat N    the mat's button N
 //   report                         prints one line of state (see Report)
+//   hold                           stops the game on its next frame, once that frame is in
+//                                  the window: prints "held " and the report line, then
+//                                  waits for `go`. The game's clock stands still meanwhile,
+//                                  so the song plays on afterwards as if never stopped (a
+//                                  screenshot of an exact step, however long it takes)
+//   go                             lets a held game go on
+//   unlock                         unlocks every song of the catalogue (as a finished run
+//                                  does), so that FREE MODE offers them all
 //   guid                           prints the mat's GUID (for a mapping of it)
 //   at S COMMAND                   runs COMMAND at the first poll once the song's step
 //                                  count has reached S (a press on the beat, whatever
@@ -15,6 +23,8 @@
 // Usage: pad_game <game folder>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -38,6 +48,7 @@ public:
     void Post(const std::string& command) {
         std::lock_guard lock(mutex_);
         pending_.push_back(command);
+        posted_.notify_all();
     }
 
     bool LaneKeyDown(int lane) override {
@@ -56,8 +67,18 @@ public:
         playing_ = playing;
         SdlPlatform::SetSongPlaying(playing);
     }
+    void Present(const Surface& window) override {
+        SdlPlatform::Present(window);
+        if (holdArmed_) Hold();
+    }
+    // The game's clock leaves out the time spent held; the sound device keeps SDL's.
+    uint32_t TickCount() override { return SdlPlatform::TickCount() - heldMs_; }
+    uint32_t MusicStartTick() override { return SdlPlatform::MusicStartTick() - heldMs_; }
+    void PrepareMusic(const std::string& path, uint32_t startTick) override {
+        SdlPlatform::PrepareMusic(path, startTick + heldMs_);
+    }
 
-    const Game* game = nullptr;
+    Game* game = nullptr;
 
 private:
     void RunCommands() {
@@ -78,6 +99,24 @@ private:
             Run(timed_.front().second);
             timed_.erase(timed_.begin());
         }
+    }
+
+    // Waits, with the frame just presented in the window, until `go` is posted; the
+    // commands posted meanwhile run after it.
+    void Hold() {
+        holdArmed_ = false;
+        const uint32_t start = SDL_GetTicks();
+        Report("held ");
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            const auto go = std::find(pending_.begin(), pending_.end(), "go");
+            if (go != pending_.end()) {
+                pending_.erase(go);
+                break;
+            }
+            posted_.wait(lock);
+        }
+        heldMs_ += SDL_GetTicks() - start;
     }
 
     static SDL_Joystick* Attach(bool pad) {
@@ -134,6 +173,10 @@ private:
             SDL_PumpEvents();
         } else if (command == "report") {
             Report();
+        } else if (command == "hold") {
+            holdArmed_ = true;
+        } else if (command == "unlock") {
+            for (int i = 0; i < CatalogueSongs; ++i) game->catalogue.SongTable[static_cast<size_t>(i)].Unlocked = 1;
         } else if (command == "guid" && mat_) {
             char guid[64];
             SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(mat_), guid, sizeof guid);
@@ -143,21 +186,29 @@ private:
     }
 
     // mode: the title menu's choice; playing: a song runs; step, abort: the song's clock
-    // and how it ended; judged: GREAT + GOOD + OK; latch: the lanes counted as held now.
-    void Report() const {
+    // and how it ended; judged: GREAT + GOOD + OK; latch: the lanes counted as held now;
+    // song: the catalogue song last chosen; great, good, ok, combo, score, life: the song's
+    // judgements and status as the play screen counts them.
+    void Report(const char* prefix = "") const {
         const PlayState& p = game->play;
-        std::printf("mode=%d playing=%d step=%d abort=%d judged=%d latch=%d%d%d%d%d controllers=%d\n", game->GameMode,
-                    playing_ ? 1 : 0, p.StepCount, p.AbortState, p.GreatCount + p.GoodCount + p.OkCount, p.KeyLatch[0],
-                    p.KeyLatch[1], p.KeyLatch[2], p.KeyLatch[3], p.KeyLatch[4], ControllerCount());
+        std::printf(
+            "%smode=%d playing=%d step=%d abort=%d judged=%d latch=%d%d%d%d%d controllers=%d song=%d great=%d "
+            "good=%d ok=%d combo=%d score=%d life=%d\n",
+            prefix, game->GameMode, playing_ ? 1 : 0, p.StepCount, p.AbortState, p.GreatCount + p.GoodCount + p.OkCount,
+            p.KeyLatch[0], p.KeyLatch[1], p.KeyLatch[2], p.KeyLatch[3], p.KeyLatch[4], ControllerCount(),
+            game->SelectedSong, p.GreatCount, p.GoodCount, p.OkCount, p.Combo, p.Score, p.Life);
         std::fflush(stdout);
     }
 
     std::mutex mutex_;
+    std::condition_variable posted_;
     std::vector<std::string> pending_;
     std::vector<std::pair<int, std::string>> timed_;  // in the order given
     SDL_Joystick* pad_ = nullptr;
     SDL_Joystick* mat_ = nullptr;
     bool playing_ = false;
+    bool holdArmed_ = false;
+    uint32_t heldMs_ = 0;  // time spent held, left out of the game's clock
 };
 
 }  // namespace
