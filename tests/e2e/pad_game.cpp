@@ -19,7 +19,8 @@
 //   guid                           prints the mat's GUID (for a mapping of it)
 //   at S COMMAND                   runs COMMAND at the first poll once the song's step
 //                                  count has reached S (a press on the beat, whatever
-//                                  the machine's load does to the script's timing)
+//                                  the machine's load does to the script's timing);
+//                                  these run in the order given, so give them by step
 // Usage: pad_game <game folder>
 #include <SDL2/SDL.h>
 

@@ -144,10 +144,10 @@ play_chart() {
     [ "$(field "$state" playing)" = 1 ] || fail "chart $chart did not start"
     [ "$(field "$state" song)" = "$SONG" ] || fail "song $(field "$state" song) was chosen, not $SONG"
     local caption
-    caption=$(xdotool getwindowname "$WID")
+    caption=$(xdotool getwindowname "$WID") || fail "the window's caption cannot be read"
     [ "$caption" = "$TITLE " ] || fail "the window's caption is '$caption', not chart $chart's '$TITLE '"
 
-    local held=0 step expected name label line
+    local held=0 step expected name label line played=0 last=0
     while read -r step expected name label; do
         held=$((held + 1))
         for _ in $(seq 6000); do
@@ -155,17 +155,21 @@ play_chart() {
             kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before step $step"
             sleep 0.1
         done
-        line=$(grep '^held ' "$WORK/out" | sed -n "${held}p")
+        line=$(grep '^held ' "$WORK/out" | sed -n "${held}p" || true)
         [ -n "$line" ] || fail "the game was not held on step $step"
         [ "$(field "$line" step)" = "$step" ] || fail "held on step $(field "$line" step), not $step"
         shoot frame
         cp "$WORK/frame.png" "$out/$name"
         pad go
         echo "$name step=$step ($label) expected-judged=$expected ${line#held }" >>"$out/frames.txt"
-        if [ "$(field "$line" judged)" != "$expected" ] || [ "$(field "$line" great)" != "$expected" ]; then
-            echo "chart $chart step $step: $expected notes played, the game judged: ${line#held }" >&2
-        fi
+        # Every note pressed must have been judged; a GOOD is a press the game polled late
+        # (a loaded machine), and shows as such in the pictures.
+        [ "$(field "$line" judged)" = "$expected" ] ||
+            echo "chart $chart step $step: $expected notes played, $(field "$line" judged) judged" >&2
+        played=$expected last=$step
     done <"$plan/shots.txt"
+    echo "chart $chart: $played notes played before step $last: GREAT $(field "$line" great)," \
+        "GOOD $(field "$line" good), OK $(field "$line" ok), not judged $((played - $(field "$line" judged)))"
     stop_pad_game
 }
 
@@ -177,7 +181,6 @@ if [ "$MODE" = docs ]; then
     for chart in 01 02 04 03 05 06 07 08; do
         python3 "$ROOT/tools/shots/plan.py" "$ROOT" "$VQCHART" "$chart" docs "$WORK/plan-$chart"
         play_chart "$chart" "$WORK/plan-$chart" "$WORK/docs"
-        echo "chart $chart: $(tail -1 "$WORK/docs/frames.txt")"
     done
     montage_args=()
     for chart in 01 02 04 03 05 06 07 08; do
@@ -186,7 +189,7 @@ if [ "$MODE" = docs ]; then
     done
     mkdir -p "$DOCS"
     montage -font "$FONT" -pointsize 13 -fill white -background '#10121a' "${montage_args[@]}" \
-        -tile 4x2 -geometry 320x320+4+4 "$DOCS/screens-play.png"
+        -tile 4x2 -geometry 320x320+4+4 -depth 8 "PNG24:$DOCS/screens-play.png"
     echo "wrote $DOCS/screens-play.png"
     exit 0
 fi
@@ -214,5 +217,5 @@ last_bar=$(awk '{print $NF}' <<<"$CHORUSES" | cut -d+ -f1)
 convert "$WORK/sheet.png" -gravity north -background '#10121a' -splice 0x34 -font "$FONT" -pointsize 18 \
     -fill white -annotate +0+8 \
     "Chart $CHORUS_CHART $TITLE: first chorus (bar $first_bar) over last chorus (bar $last_bar), four bars" \
-    "$OUTDIR/chorus-$CHORUS_CHART.png"
+    -depth 8 "PNG24:$OUTDIR/chorus-$CHORUS_CHART.png"
 echo "wrote $frames/ and $OUTDIR/chorus-$CHORUS_CHART.png"
