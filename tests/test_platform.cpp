@@ -158,7 +158,7 @@ public:
 }  // namespace
 
 // Work run aside gives back its result or its exception, and the window is pumped (virtual
-// time passes) while it runs. The close box used meanwhile ends the program through the
+// time passes) while it runs, without showing the screen being drawn. The close box used meanwhile ends the program through the
 // usual shutdown steps at once, without waiting for the work, which finishes unseen.
 TEST(Time, WorkRunAsideKeepsTheWindowAnswering) {
     {
@@ -168,8 +168,11 @@ TEST(Time, WorkRunAsideKeepsTheWindowAnswering) {
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
             return 42;
         };
+        io.window.MarkDirty();  // a screen half drawn
+        const int presents = p.PresentCount();
         EXPECT_EQ(RunAside<int>(io, slow), 42);
-        EXPECT_GT(p.Now(), 1000u);  // the window was pumped while the work ran
+        EXPECT_GT(p.Now(), 1000u);                 // the window was pumped while the work ran
+        EXPECT_EQ(p.PresentCount(), presents);     // but kept its last frame
         EXPECT_THROW(RunAside<int>(io, []() -> int { throw std::runtime_error("bad file"); }), std::runtime_error);
     }
     {

@@ -15,6 +15,10 @@ void Io::Pump() {
         platform.Present(window);
         window.ClearDirty();
     }
+    PumpKeepingFrame();
+}
+
+void Io::PumpKeepingFrame() {
     if (!platform.PumpEvents()) {
         if (onClose) onClose();
         throw ProgramEnd{0};

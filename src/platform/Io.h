@@ -18,7 +18,7 @@
 
 constexpr int WindowSize = 320;
 // Longest single nap while waiting for work run aside; the platform wakes earlier on input.
-constexpr int AsideNap = 10;
+constexpr int AsideNap = 5;
 
 // Lane and menu keys: 0 = Z (back), 1 = X (previous), 2 = C (next), 3 = V (decide), 4 = B.
 enum Key : int { KeyZ = 0, KeyX = 1, KeyC = 2, KeyV = 3, KeyB = 4 };
@@ -42,6 +42,9 @@ struct Io {
     // Shows the window if it changed, then handles pending events; the close box runs
     // onClose from here.
     void Pump();
+    // Handles pending events as Pump does without showing the window: the screen being
+    // drawn is not shown half done, and the window keeps its last frame.
+    void PumpKeepingFrame();
     // Shows the window now.
     void Refresh();
     bool LaneKeyDown(int lane) { return platform.LaneKeyDown(lane); }
@@ -67,8 +70,9 @@ void WaitZReleaseThenPress(Io& io);
 
 // Runs `work` (decoding a file whose size the game does not choose, say) away from the
 // game's thread where the platform can, pumping events meanwhile: the window keeps
-// answering, and its close box ends the program at once as in every waiting loop, the
-// work then left to finish unseen. Returns the work's result, or throws what it threw.
+// answering (showing its last frame, not the one being drawn), and its close box ends the
+// program at once as in every waiting loop, the work then left to finish unseen. Returns
+// the work's result, or throws what it threw.
 template <class Result>
 Result RunAside(Io& io, std::function<Result()> work) {
     struct Outcome {
@@ -87,8 +91,8 @@ Result RunAside(Io& io, std::function<Result()> work) {
     });
     if (!started) return work();
     while (!outcome->done.load(std::memory_order_acquire)) {
-        io.Pump();
         io.platform.Idle(AsideNap);
+        io.PumpKeepingFrame();
     }
     if (outcome->failure) std::rethrow_exception(outcome->failure);
     return std::move(*outcome->result);
