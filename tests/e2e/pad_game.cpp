@@ -36,6 +36,7 @@
 
 #include "Game.h"
 #include "app/Program.h"
+#include "play/Judgement.h"
 #include "sdl/SdlPlatform.h"
 #include "settings/PlayerSettings.h"
 #include "settings/SettingsFile.h"
@@ -189,15 +190,20 @@ private:
     // mode: the title menu's choice; playing: a song runs; step, abort: the song's clock
     // and how it ended; judged: GREAT + GOOD + OK; latch: the lanes counted as held now;
     // song: the catalogue song last chosen; great, good, ok, combo, score, life: the song's
-    // judgements and status as the play screen counts them.
-    void Report(const char* prefix = "") const {
+    // judgements and status as the play screen counts them; shown: the judgement the play
+    // screen shows now (GREAT, GOOD, OK, or - for none).
+    void Report(const char* prefix = "") {
         const PlayState& p = game->play;
+        std::string shown = "-";
+        if (!p.JudgeText.empty() && TickDiff(TickCount(), p.JudgeTick) < JudgeTextMs)
+            for (const char c : p.JudgeText)
+                if (c >= 'A' && c <= 'Z') shown = (shown == "-" ? "" : shown) + c;
         std::printf(
             "%smode=%d playing=%d step=%d abort=%d judged=%d latch=%d%d%d%d%d controllers=%d song=%d great=%d "
-            "good=%d ok=%d combo=%d score=%d life=%d\n",
+            "good=%d ok=%d combo=%d score=%d life=%d shown=%s\n",
             prefix, game->GameMode, playing_ ? 1 : 0, p.StepCount, p.AbortState, p.GreatCount + p.GoodCount + p.OkCount,
             p.KeyLatch[0], p.KeyLatch[1], p.KeyLatch[2], p.KeyLatch[3], p.KeyLatch[4], ControllerCount(),
-            game->SelectedSong, p.GreatCount, p.GoodCount, p.OkCount, p.Combo, p.Score, p.Life);
+            game->SelectedSong, p.GreatCount, p.GoodCount, p.OkCount, p.Combo, p.Score, p.Life, shown.c_str());
         std::fflush(stdout);
     }
 

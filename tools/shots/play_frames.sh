@@ -10,7 +10,8 @@
 #   tools/shots/play_frames.sh docs [FOLDER]
 #       a frame in the middle of the first chorus of each of the eight normal charts, tiled
 #       4 x 2 in catalogue order with the chart's number and title under each:
-#       FOLDER/screens-play.png (FOLDER is docs/ unless given)
+#       FOLDER/screens-play.png (FOLDER is docs/ unless given). A chart whose frame shows a
+#       GOOD (a press the game polled late on a busy machine) is played again.
 #   tools/shots/play_frames.sh chorus NN OUTDIR [EVERY_MS]
 #       frames about every EVERY_MS (250) ms over the first four bars of the first and of
 #       the last chorus of chart NN: OUTDIR/NN/first-SSSS.png and last-SSSS.png (SSSS the
@@ -33,7 +34,7 @@ MODE=${1:-}
 case "$MODE" in
     docs) DOCS=${2:-$ROOT/docs} ;;
     chorus)
-        [ $# -ge 3 ] || usage
+        if [ $# -lt 3 ] || ! [[ $2 =~ ^[0-9]+$ ]]; then usage; fi
         CHORUS_CHART=$(printf '%02d' "$((10#$2))")
         OUTDIR=$3
         EVERY_MS=${4:-250}
@@ -54,7 +55,12 @@ VQCHART=$ROOT/game/vqchart
 # The game folder's data, copied once: the save file each game writes stays in the copy.
 mkdir -p "$WORK/game"
 cp -r "$ROOT/game/data" "$ROOT/game/wav" "$WORK/game/"
+# A display on which the window opens at scale 1: its pixels are the game's own.
 start_x 640x480
+# The game and the X server that shows it go before other work where allowed (see
+# start_pad_game); without the right to, they run as they are.
+GAME_NICE=-5
+renice -n "$GAME_NICE" -p "$XVFB_PID" >/dev/null 2>&1 || GAME_NICE=0
 
 field() { tr ' ' '\n' <<<"$1" | sed -n "s/^$2=//p"; }
 
@@ -94,8 +100,10 @@ start_pad_game() {
     : >"$WORK/out"
     # Under Xvfb without a window manager the window may never have the focus that SDL asks
     # of joystick events by default.
+    # The game judges a press by when it polls it: on a busy machine it goes first where
+    # it may (it needs little of the processor), as it would on a player's own machine.
     SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
-        "$PAD_GAME" "$WORK/game/" <"$WORK/pad" >"$WORK/out" 2>"$WORK/game.err" &
+        nice -n "$GAME_NICE" "$PAD_GAME" "$WORK/game/" <"$WORK/pad" >"$WORK/out" 2>"$WORK/game.err" &
     GAME_PID=$!
     exec 4>"$WORK/pad"
     WID=$(timeout 30 xdotool search --sync --name "Vell Quillonde" | head -1) || fail "no window appeared"
@@ -150,10 +158,10 @@ play_chart() {
     local held=0 step expected name label line played=0 last=0
     while read -r step expected name label; do
         held=$((held + 1))
-        for _ in $(seq 6000); do
+        for _ in $(seq 3000); do
             [ "$(grep -c '^held ' "$WORK/out")" -ge "$held" ] && break
             kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before step $step"
-            sleep 0.1
+            sleep 0.2
         done
         line=$(grep '^held ' "$WORK/out" | sed -n "${held}p" || true)
         [ -n "$line" ] || fail "the game was not held on step $step"
@@ -177,15 +185,20 @@ FONT=$(fc-match -f '%{file}' 'DejaVu Sans:bold')
 
 if [ "$MODE" = docs ]; then
     # The normal charts in catalogue order, as the song list and docs/SONGS.md show them.
-    mkdir -p "$WORK/docs"
+    # A frame that shows a late press's GOOD (a busy machine) is taken again, twice at most.
     for chart in 01 02 04 03 05 06 07 08; do
         python3 "$ROOT/tools/shots/plan.py" "$ROOT" "$VQCHART" "$chart" docs "$WORK/plan-$chart"
-        play_chart "$chart" "$WORK/plan-$chart" "$WORK/docs"
+        for _ in 1 2 3; do
+            rm -rf "$WORK/docs-$chart"
+            play_chart "$chart" "$WORK/plan-$chart" "$WORK/docs-$chart"
+            [ "$(field "$(cat "$WORK/docs-$chart/frames.txt")" shown)" = GREAT ] && break
+            echo "chart $chart: the frame shows $(field "$(cat "$WORK/docs-$chart/frames.txt")" shown), not GREAT"
+        done
     done
     montage_args=()
     for chart in 01 02 04 03 05 06 07 08; do
         read -r _ _ name label <"$WORK/plan-$chart/shots.txt"
-        montage_args+=(-label "$label" "$WORK/docs/$name")
+        montage_args+=(-label "$label" "$WORK/docs-$chart/$name")
     done
     mkdir -p "$DOCS"
     montage -font "$FONT" -pointsize 13 -fill white -background '#10121a' "${montage_args[@]}" \
