@@ -41,10 +41,12 @@ start_x() {
     exec 3<> "$WORK/display"
     Xvfb -displayfd 3 -noreset "${fonts[@]}" -screen 0 "${1:-1024x768}x24" -nolisten tcp >/dev/null 2>&1 &
     XVFB_PID=$!
-    for _ in $(seq 50); do
+    # A server that loads the system's fonts can take many seconds to start on a busy machine.
+    for _ in $(seq 300); do
         [ -s "$WORK/display" ] && break
         sleep 0.1
     done
+    [ -s "$WORK/display" ] || fail "the X server did not start within 30 s"
     export DISPLAY=":$(head -1 "$WORK/display")"
 }
 

@@ -2,6 +2,7 @@
 // PNG loader gives a picture or an empty one, the general loader a picture or its own
 // error; nothing else escapes, and the file and the memory give the same result.
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -23,12 +24,12 @@ Surface General(const std::string* path, const uint8_t* data, size_t size, bool&
     }
 }
 
+// Compared as whole buffers: pixel by pixel, the instrumented comparison of a picture of
+// millions of pixels took longer than the decoding it checks.
 bool Same(const Surface& a, const Surface& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.At(x, y) != b.At(x, y)) return false;
-    return true;
+    const size_t count = static_cast<size_t>(a.Width()) * static_cast<size_t>(a.Height());
+    return count == 0 || std::memcmp(a.Pixels(), b.Pixels(), count * sizeof(uint32_t)) == 0;
 }
 
 }  // namespace

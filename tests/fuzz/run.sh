@@ -55,6 +55,10 @@ declare -A max_len=([chart_file]=16384 [save_data]=16384 [field_reader]=4096 [pi
 # The targets whose code names every refused file or passes on the libraries' messages have
 # their standard error closed (libFuzzer keeps its own reports and the sanitizers').
 declare -A quiet=([pictures]=1 [midi_music]=1 [mp3_music]=1)
+# Seconds one input may take. A picture input of a few hundred bytes can describe millions
+# of pixels, which the instrumented decoders and checks go over several times: seconds on a
+# busy machine, not a hang.
+declare -A timeout=([pictures]=60)
 summary=()
 for target in "${targets[@]}"; do
     corpus="$out/corpus/$target"
@@ -70,7 +74,7 @@ for target in "${targets[@]}"; do
     status=0
     # New inputs go to the working corpus; the committed seeds are only read.
     (cd "$out" && TMPDIR="$scratch" nice "./fuzz_$target" "${budget[@]}" -max_len="${max_len[$target]}" \
-        -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+        -timeout="${timeout[$target]:-10}" -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
         "$corpus" "$seeds") >"$out/$target.log" 2>&1 || status=$?
     executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$target.log" | grep -o '[0-9]*$' || echo "?")
     coverage=$(grep -E '^#[0-9]+' "$out/$target.log" | tail -1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+/[^ ]+' || echo "?")

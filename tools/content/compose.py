@@ -325,6 +325,12 @@ class Composer:
             self.lead.note(t, k, v, n)
             if self.double is not None:
                 self.double.note(t, k, v * 0.9, n)
+        if self.pad is not None and notes:
+            # The pad gives way to the melody: a chord tone that would start with a melody
+            # note on the same key sounds an octave lower, so the melody's attack is not
+            # lost in a unison of a slow string, and the harmony stays whole.
+            starts = {(int(t), int(k)) for t, k, _, _ in notes}
+            self.pad.notes = [(t, k - 12 if (t, k) in starts else k, v, n) for t, k, v, n in self.pad.notes]
         if notes:
             self.prev_pitch = notes[-1][1]
 
@@ -496,7 +502,10 @@ class Composer:
         half = (index % 2) * self.spb
         pattern = pattern[half:half + self.spb]
         if kind == "bridge":
+            # The lighter section: one soft root a bar, so that the melody note starting
+            # with it on the bar's first beat is not covered by the bass's attack.
             pattern = "r" + "-" * (self.spb - 1)
+            vel *= 0.6
         root = voiced([chord.root], 33)[0]
         target = voiced([following.root], 33)[0]
         approach = target - 2 if target > root else target + 1

@@ -148,13 +148,14 @@ def music_follow(notes, tempos, spans, found):
 # the start of the next note of its group under it.
 RINGING_MS = 1200
 
-# The parts a chart may follow, as (channel, key) of the written file: the melody, the
-# timpani, and the kick, snares, claps, side stick, timbales and high conga of the drums.
+# The parts a chart may follow, as (channel, key) of the written file: the melody, the part
+# that doubles it (it plays the melody's notes, struck or plucked), the timpani, and the
+# kick, snares, claps, side stick, timbales and high conga of the drums.
 SOURCE_DRUMS = {35, 36, 37, 38, 39, 40, 63, 65, 66}
 
 
 def is_source(channel, key):
-    return channel in (0, 5) or (channel == 9 and key in SOURCE_DRUMS)
+    return channel in (0, 5, 6) or (channel == 9 and key in SOURCE_DRUMS)
 
 
 def audibility_figures(tool, source_mid, mix_wav, chart_path, workdir):
