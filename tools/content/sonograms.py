@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Spectrograms of the game-path renders of the tunes, with their sections marked, for
-looking at a tune's form as a whole: where the parts come in, where a section builds,
+"""Sonograms (frequency against time) of the game-path renders of the tunes, with their
+sections marked, for looking at a tune's form as a whole: where the parts come in, where a section builds,
 whether a chorus comes back. Reads the renders the content build keeps in
 build-content/renders/ (scripts/make-content makes them) and writes one PNG per tune.
 
-    python3 tools/content/spectrograms.py OUTDIR [CODE...]
+    python3 tools/content/sonograms.py OUTDIR [CODE...]
 """
 import os
 import subprocess
