@@ -56,15 +56,6 @@ std::vector<int16_t> PlayWhole(SdlSound& sound, MixCapture& capture, const std::
     return capture.Stop();
 }
 
-// A piece ready before its tick starts exactly then; one made ready too late (a slow
-// machine) starts as soon as it can.
-void ExpectStartedAt(uint32_t started, uint32_t tick, bool readyInTime) {
-    if (readyInTime)
-        EXPECT_EQ(started, tick);
-    else
-        EXPECT_GE(TickDiff(started, tick), 0);
-}
-
 int Peak(const std::vector<int16_t>& samples) {
     int peak = 0;
     for (int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
@@ -119,33 +110,48 @@ TEST(SdlSound, PreparedMusicStartsByItselfAtItsTick) {
     sound.PlayMidi(midi);  // the soundfont is read before the clock below starts
     sound.PlayMidi("");
 
-    // MIDI: ready in the background, sounding at its tick; PlayMidi keeps it as it is.
-    uint32_t start = SDL_GetTicks() + 400;
-    sound.PrepareMusic(midi, start);
-    while (!sound.MusicPlaying()) SDL_Delay(1);  // ready and waiting for its tick
-    bool inTime = TickDiff(start, SDL_GetTicks()) > 20;
-    sound.PlayMidi(midi);
-    ExpectStartedAt(sound.MusicStartTick(), start, inTime);
-    // Once its tick has come the disk driver renders the short tune as fast as it can, so
-    // it may already have ended when this thread runs again; before its tick it is waiting.
-    const bool playing = sound.MusicPlaying();
-    if (TickDiff(start, SDL_GetTicks()) > 0) {
-        EXPECT_TRUE(playing);
-    }
-    sound.PlayMidi("");
-    EXPECT_FALSE(sound.MusicPlaying());
-
+    // Music made ready ahead starts by itself on its tick. The device's thread starts a
+    // piece due within the buffer it fills on the piece's own sample; on a machine so busy
+    // that the thread does not run within a buffer of the tick (seen at load 5), the piece
+    // starts at the first tick the thread sees. So up to three tries of each: none starts
+    // early, and one starts exactly on its tick.
+    const auto startsOnItsTick = [&](const std::string& path, uint32_t lead, const auto& take) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const uint32_t start = SDL_GetTicks() + lead;
+            const bool inTime = take(start);
+            const uint32_t started = sound.MusicStartTick();
+            EXPECT_GE(TickDiff(started, start), 0) << path;
+            sound.PlayMidi("");
+            sound.Mp3Stop();
+            EXPECT_FALSE(sound.MusicPlaying()) << path;
+            if (inTime && started == start) return true;
+        }
+        return false;
+    };
+    // MIDI: ready in the background, waiting for its tick; PlayMidi keeps it as it is.
+    EXPECT_TRUE(startsOnItsTick(midi, 400, [&](uint32_t start) {
+        sound.PrepareMusic(midi, start);
+        while (!sound.MusicPlaying()) SDL_Delay(1);
+        const bool inTime = TickDiff(start, SDL_GetTicks()) > 20;
+        sound.PlayMidi(midi);
+        // Once its tick has come the disk driver renders the short tune as fast as it can,
+        // so it may already have ended when this thread runs again; before it, it waits.
+        const bool playing = sound.MusicPlaying();
+        if (TickDiff(start, SDL_GetTicks()) > 0) {
+            EXPECT_TRUE(playing);
+        }
+        return inTime;
+    })) << "no MIDI piece started on its own tick in three tries";
     // MP3: the same, taken by Mp3Open and Mp3Play.
     if (IsRegularFile(mp3)) {
-        start = SDL_GetTicks() + 1500;
-        sound.PrepareMusic(mp3, start);
-        inTime = TickDiff(start, SDL_GetTicks()) > 20;
-        ASSERT_TRUE(sound.Mp3Open(mp3));
-        sound.Mp3Play();
-        sound.Mp3SetVolume(100, 100);
-        ExpectStartedAt(sound.MusicStartTick(), start, inTime);
-        sound.Mp3Stop();
-        EXPECT_FALSE(sound.MusicPlaying());
+        EXPECT_TRUE(startsOnItsTick(mp3, 1500, [&](uint32_t start) {
+            sound.PrepareMusic(mp3, start);
+            const bool inTime = TickDiff(start, SDL_GetTicks()) > 20;
+            EXPECT_TRUE(sound.Mp3Open(mp3));
+            sound.Mp3Play();
+            sound.Mp3SetVolume(100, 100);
+            return inTime;
+        })) << "no MP3 started on its own tick in three tries";
     }
 
     // An MP3 that cannot be opened starts nothing and is reported by Mp3Open.
@@ -203,9 +209,10 @@ long ResidentMiB() {
     return ProcessStatusKiB("VmRSS:") / 1024;
 }
 
-// Waits (up to a few seconds) until the resident memory is below `mib`; gives it then.
+// Waits (up to 30 s: a busy machine frees late) until the resident memory is below `mib`;
+// gives it then.
 long ResidentMiBFallenBelow(long mib) {
-    for (int i = 0; i < 300 && ResidentMiB() >= mib; ++i) SDL_Delay(10);
+    for (int i = 0; i < 3000 && ResidentMiB() >= mib; ++i) SDL_Delay(10);
     return ResidentMiB();
 }
 

@@ -8,6 +8,10 @@ WORK=$(mktemp -d /tmp/vq-e2e-XXXXXX)
 XVFB_PID=""
 WM_PID=""
 GAME_PID=""
+# How long a test waits for something that should come: the screen it expects, the sound,
+# the end of the game. A machine at load 10 needs seconds for what takes milliseconds on a
+# quiet one; what a test waits for either comes or is a fault, so the wait can be long.
+WAIT_LIMIT=30
 
 cleanup() {
     # The game ends on its own terms (writing its save file) before its folder goes.
@@ -21,7 +25,7 @@ cleanup() {
     fi
     [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-    rm -rf "$WORK"
+    [ -n "${KEEP_WORK:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
 
@@ -67,11 +71,16 @@ copy_game() {
     rm -f "$WORK/game/data/savedata.dat"
 }
 
+# Waits for the game's window (a busy machine may take long to show it) and puts it in WID.
+find_window() {
+    WID=$(timeout "$WAIT_LIMIT" xdotool search --sync --name "Vell Quillonde" | head -1) || fail "no window appeared"
+}
+
 # Starts the private copy of the game, or the executable given.
 start_game() {
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw" "${1:-$WORK/game/vellquillonde}" 2>"$WORK/game.err" &
     GAME_PID=$!
-    WID=$(timeout 20 xdotool search --sync --name "Vell Quillonde" | head -1) || fail "no window appeared"
+    find_window
     sleep 0.2
 }
 
@@ -102,9 +111,17 @@ count_colour() {
         -fill white -opaque "#$colour" -format "%[fx:round(mean*w*h)]" info:
 }
 
+# Taps each key given, one at a time: held 30 ms, then 250 ms before the next. The menus
+# move once per 100 ms pass while a key is held, and take a key pressed since the last
+# pass as one press: a short hold keeps one tap one move even when a busy machine delays
+# its release, and the long gap keeps two taps from landing in one pass.
 key() {
-    xdotool key --window "$WID" --delay 120 "$@"
-    sleep 0.3
+    local k
+    for k in "$@"; do
+        xdotool key --window "$WID" --delay 60 "$k"
+        sleep 0.25
+    done
+    sleep 0.1
 }
 
 # A key that ends the game: the window may be gone before the key's release is sent.
@@ -113,13 +130,21 @@ last_key() {
 }
 
 wait_exit() {
-    local pid=$1
-    for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || break
+    local pid=$1 end=$((SECONDS + WAIT_LIMIT))
+    while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
         sleep 0.1
     done
-    kill -0 "$pid" 2>/dev/null && fail "the game did not end"
+    kill -0 "$pid" 2>/dev/null && fail "the game did not end within $WAIT_LIMIT s"
     wait "$pid"
+}
+
+# Runs the command given until it succeeds, for at most WAIT_LIMIT seconds.
+wait_for() {
+    local end=$((SECONDS + WAIT_LIMIT))
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.2
+    done
 }
 
 # The largest absolute 16-bit sample the disk audio driver wrote after byte offset $1.
@@ -128,23 +153,20 @@ loudest_sample_after() {
     od -An -v -td2 "$WORK/audio.tail" | awk '{for (i = 1; i <= NF; i++) {v = $i < 0 ? -$i : $i; if (v > m) m = v}} END {print m + 0}'
 }
 
-# Takes screenshot $1 until more than $7 pixels of colour $4 lie in the w x h box at (x, y),
-# for at most 10 seconds: the machine may be slow, the screen only has to get there.
+# Takes screenshot $1 until more than $7 pixels of colour $4 lie in the w x h box at (x, y):
+# the machine may be slow, the screen only has to get there.
+colour_shown() {
+    shoot "$1"
+    [ "$(count_colour "$1" "$2" "$3" "$4" "$5" "$6")" -gt "$7" ]
+}
 wait_colour() {
-    local shot=$1 x=$2 y=$3 colour=$4 w=$5 h=$6 minimum=$7
-    for _ in $(seq 40); do
-        shoot "$shot"
-        [ "$(count_colour "$shot" "$x" "$y" "$colour" "$w" "$h")" -gt "$minimum" ] && return 0
-        sleep 0.25
-    done
-    return 1
+    wait_for colour_shown "$@"
 }
 
-# Waits up to 5 seconds for a sample louder than $2 after byte offset $1 of the audio output.
+# Waits for a sample louder than $2 after byte offset $1 of the audio output.
+loud_after() {
+    [ "$(loudest_sample_after "$1")" -gt "$2" ]
+}
 wait_loud_after() {
-    for _ in $(seq 20); do
-        [ "$(loudest_sample_after "$1")" -gt "$2" ] && return 0
-        sleep 0.25
-    done
-    return 1
+    wait_for loud_after "$@"
 }

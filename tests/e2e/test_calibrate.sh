@@ -9,23 +9,27 @@ copy_game
 export XDG_CONFIG_HOME="$WORK/config"
 SETTINGS="$XDG_CONFIG_HOME/vellquillonde/settings.txt"
 
-# Starts a calibration, taps C twenty-four times at 120 BPM, and answers with key $1.
+# Starts a calibration, taps C on a steady 120 BPM until the game has its twenty taps, and
+# answers with key $1. One xdotool process keeps the taps' rhythm (a process started for
+# each tap comes late on a busy machine); taps before the beat's count-in ends are not
+# counted, so forty taps are sent; those after the measurement are passed over (C is
+# neither V nor Z). The tapper is let finish: one killed mid-tap would leave C held.
 calibrate() {
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw" "$WORK/game/vellquillonde" --calibrate \
         >"$WORK/out" 2>"$WORK/game.err" &
     GAME_PID=$!
-    WID=$(timeout 20 xdotool search --sync --name "Vell Quillonde" | head -1) || fail "no window appeared"
+    find_window
     wait_colour intro 150 188 00ffff 20 24 10 || fail "no calibration screen"
     key c
     wait_loud_after 0 1000 || fail "no beat is heard"
-    for _ in $(seq 24); do
-        xdotool key --window "$WID" c
-        sleep 0.5
-    done
-    shoot taps
+    # shellcheck disable=SC2046
+    xdotool key --window "$WID" --delay 500 $(printf 'c %.0s' $(seq 40)) &
+    local tapper=$!
+    measured() { grep -q '^calibration:' "$WORK/out"; }
+    wait_for measured || fail "no measurement after 40 taps: $(cat "$WORK/out")"
+    wait "$tapper" || fail "xdotool could not tap"
     # The taps are marked in yellow on the line between EARLY and LATE.
-    [ "$(count_colour taps 35 190 ffff00 250 20)" -gt 20 ] || fail "the taps are not shown"
-    sleep 1
+    wait_colour taps 35 190 ffff00 250 20 20 || fail "the taps are not shown"
     last_key "$1"
     wait_exit "$GAME_PID" || fail "--calibrate ended with $?"
     GAME_PID=""

@@ -28,17 +28,17 @@ SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$
     "$BUILD/pad_game" "$WORK/game/" <"$WORK/pad" >"$WORK/out" 2>"$WORK/game.err" &
 GAME_PID=$!
 exec 4>"$WORK/pad"
-WID=$(timeout 20 xdotool search --sync --name "Vell Quillonde" | head -1) || fail "no window appeared"
+find_window
 
 pad() {
     echo "$*" >&4
     sleep 0.1
 }
-# Shorter than the menus' 100 ms between moves, so that a tap moves them once.
+# A press and its release in one write, run together between two of the game's polls: the
+# menus, which move once per 100 ms while a button is held, move once, however late a busy
+# machine runs this script.
 tap() {
-    echo "press $1" >&4
-    sleep 0.03
-    echo "release $1" >&4
+    printf 'press %s\nrelease %s\n' "$1" "$1" >&4
     sleep 0.4
 }
 # One line of the game's state: mode playing step abort judged latch controllers.
@@ -46,8 +46,8 @@ report() {
     local lines
     lines=$(wc -l <"$WORK/out")
     echo report >&4
-    for _ in $(seq 100); do
-        [ "$(wc -l <"$WORK/out")" -gt "$lines" ] && break
+    local end=$((SECONDS + WAIT_LIMIT))
+    while [ "$(wc -l <"$WORK/out")" -le "$lines" ] && [ "$SECONDS" -lt "$end" ]; do
         sleep 0.1
     done
     tail -1 "$WORK/out"
@@ -57,68 +57,55 @@ expect() {
     local state=$1 name=$2 want=$3 what=$4
     [ "$(field "$state" "$name")" = "$want" ] || fail "$what: $name is not $want in: $state"
 }
+# Asks for reports until field $1 is $2, for at most WAIT_LIMIT seconds; fails with $3.
+reported() { state=$(report); [ "$(field "$state" "$1")" = "$2" ]; }
+expect_soon() {
+    wait_for reported "$1" "$2" || fail "$3: $1 is not $2 in: $state"
+}
 
 wait_colour title 70 110 00ff00 30 30 20 || fail "no title screen"
 pad plug
-sleep 0.5
-expect "$(report)" controllers 1 "plugged in on the title screen"
+expect_soon controllers 1 "plugged in on the title screen"
 
 tap dpdown
 wait_colour free 70 140 00ff00 30 30 20 || fail "the D-pad did not move the title menu to FREE MODE"
 tap south
-sleep 0.5
-expect "$(report)" mode 1 "south did not decide FREE MODE"
+expect_soon mode 1 "south did not decide FREE MODE"
 tap start
-for _ in $(seq 60); do
-    state=$(report)
-    [ "$(field "$state" playing)" = 1 ] && [ "$(field "$state" step)" -gt 0 ] && break
-    sleep 0.25
-done
-expect "$state" playing 1 "Start did not start the first song"
+song_running() { state=$(report); [ "$(field "$state" playing)" = 1 ] && [ "$(field "$state" step)" -gt 0 ]; }
+wait_for song_running || fail "Start did not start the first song: $state"
 
 # A lane held through the pad, then the pad taken away while it is held.
 pad press dpleft
-sleep 0.4
-expect "$(report)" latch 10000 "D-pad left did not hold lane 1"
+expect_soon latch 10000 "D-pad left did not hold lane 1"
 pad unplug
-sleep 0.6
-state=$(report)
-expect "$state" controllers 0 "unplugged"
-expect "$state" latch 00000 "lane 1 still held after the pad was taken away"
+expect_soon controllers 0 "unplugged"
+expect_soon latch 00000 "lane 1 still held after the pad was taken away"
 expect "$state" playing 1 "the song ended with the pad taken away"
 expect "$state" abort 0 "the song ended with the pad taken away"
 step=$(field "$state" step)
-sleep 0.5
-state=$(report)
-[ "$(field "$state" step)" -gt "$step" ] || fail "the song stood still without the pad: $state"
+moved_on() { state=$(report); [ "$(field "$state" step)" -gt "$step" ]; }
+wait_for moved_on || fail "the song stood still without the pad: $state"
 
 pad plug
-sleep 0.6
-expect "$(report)" controllers 1 "plugged in again mid-song"
+expect_soon controllers 1 "plugged in again mid-song"
 pad press east
-sleep 0.4
-expect "$(report)" latch 00001 "east is not lane 5 in a song"
+expect_soon latch 00001 "east is not lane 5 in a song"
 pad release east
 # Lane 1 pressed as its note's step begins, lane 5 a little after its own: both are judged.
 pad "at 80 press dpleft"
 pad "at 81 release dpleft"
 pad "at 88 press east"
 pad "at 89 release east"
-for _ in $(seq 100); do
-    [ "$(field "$(report)" step)" -ge 92 ] && break
-    sleep 0.1
-done
-shoot playing
-state=$(report)
+past_the_notes() { state=$(report); [ "$(field "$state" step)" -ge 92 ]; }
+wait_for past_the_notes || fail "the song did not reach step 92: $state"
 expect "$state" judged 2 "the notes of lanes 1 and 5 were not judged from the pad"
 expect "$state" abort 0 "the song ended early"
 
 tap back
-sleep 1.5
-state=$(report)
+expect_soon playing 0 "Back did not leave the FREE MODE song"
 expect "$state" abort 1 "Back did not leave the FREE MODE song"
-expect "$state" playing 0 "Back did not leave the FREE MODE song"
-sleep 1
+wait_colour list 35 22 00ffff 250 24 100 || fail "no song list after the song"
 tap east
 wait_colour back 70 110 00ff00 30 30 20 || fail "east did not go back from the song list to the title"
 echo "controller e2e: ok"

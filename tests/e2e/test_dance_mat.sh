@@ -17,15 +17,15 @@ start_pad_game() {
         "$BUILD/pad_game" "$WORK/game/" <"$WORK/pad" >"$WORK/out" 2>"$WORK/game.err" &
     GAME_PID=$!
     exec 4>"$WORK/pad"
-    WID=$(timeout 20 xdotool search --sync --name "Vell Quillonde" | head -1) || fail "no window appeared"
+    find_window
     wait_colour title 70 110 00ff00 30 30 20 || fail "no title screen"
     echo "plug mat" >&4
-    for _ in $(seq 50); do
+    mat_seen() {
         echo report >&4
         sleep 0.1
-        grep -q 'controllers=1' "$WORK/out" && return 0
-    done
-    fail "the mat was not seen"
+        grep -q 'controllers=1' "$WORK/out"
+    }
+    wait_for mat_seen || fail "the mat was not seen"
 }
 stop_pad_game() {
     exec 4>&-
@@ -34,10 +34,10 @@ stop_pad_game() {
     GAME_PID=""
     rm -f "$WORK/pad"
 }
+# A press and its release in one write, run together between two of the game's polls, so
+# that a step moves the menus once however late a busy machine runs this script.
 step() {
-    echo "press mat $1" >&4
-    sleep 0.03
-    echo "release mat $1" >&4
+    printf 'press mat %s\nrelease mat %s\n' "$1" "$1" >&4
     sleep 0.4
 }
 
@@ -50,9 +50,8 @@ wait_colour ranking 110 10 ffff00 100 26 30 || fail "buttons 2, 2, 3 did not ope
 step 0
 wait_colour back 70 110 00ff00 30 30 20 || fail "button 0 did not go back to the title"
 echo guid >&4
-sleep 0.5
-guid=$(sed -n 's/^guid=//p' "$WORK/out")
-[ -n "$guid" ] || fail "no GUID of the mat"
+guid_told() { guid=$(sed -n 's/^guid=//p' "$WORK/out"); [ -n "$guid" ]; }
+wait_for guid_told || fail "no GUID of the mat"
 stop_pad_game
 
 # The settings file's numbers: 7 is lane 3, 5 is lane 4.

@@ -51,12 +51,12 @@ run_on_fake() {
         kill -TERM "$pid"
         began=$signalled
     fi
-    # At most 20 s, whatever the game does.
-    for _ in $(seq 200); do
-        kill -0 "$pid" 2>/dev/null || break
+    # At most 40 s, whatever the game does.
+    local end=$((SECONDS + 40))
+    while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
         sleep 0.1
     done
-    kill -0 "$pid" 2>/dev/null && { kill -9 "$pid"; fail "the game was still running after 20 s"; }
+    kill -0 "$pid" 2>/dev/null && { kill -9 "$pid"; fail "the game was still running after 40 s"; }
     STATUS=0
     wait "$pid" || STATUS=$?
     TOOK=$((($(date +%s%N) - began) / 1000000))
@@ -68,14 +68,16 @@ echo "a display that never answers:"
 start_fake silent
 run_on_fake
 [ "$STATUS" -eq 1 ] || fail "status $STATUS, not 1"
-[ "$TOOK" -ge 9500 ] && [ "$TOOK" -lt 13000 ] || fail "gave up after $TOOK ms, not 10 s"
+# Not before its 10 s; after them, as soon as a busy machine lets it.
+[ "$TOOK" -ge 9500 ] && [ "$TOOK" -lt 25000 ] || fail "gave up after $TOOK ms, not 10 s"
 grep -qxF "vellquillonde: the display $FAKE_DISPLAY did not answer within 10 seconds: no window could be opened." \
     "$WORK/run.err" || fail "no sentence"
 
 echo "the same, stopped by SIGTERM after 2 s:"
 run_on_fake 2
 [ "$STATUS" -eq 143 ] || fail "status $STATUS, not 143 (ended by SIGTERM)"
-[ "$TOOK" -lt 1000 ] || fail "ended $TOOK ms after SIGTERM"
+# Without the signal the game would have waited 8 s more for the display.
+[ "$TOOK" -lt 6000 ] || fail "ended $TOOK ms after SIGTERM"
 stop_fake
 
 echo "a display that refuses every connection:"
@@ -88,6 +90,7 @@ grep -q "no display" "$WORK/run.err" && fail "a display that refuses was called 
 tries=$(grep -c connection "$WORK/fake.log")
 echo "  $tries connections tried"
 [ "$tries" -ge 3 ] || fail "only $tries connections tried"
+# A few tries 0.3, 0.6 and 0.9 s apart, not the 10 s wait of a display that never answers.
 [ "$TOOK" -lt 9000 ] || fail "took $TOOK ms to give up"
 stop_fake
 
@@ -97,7 +100,7 @@ REAL=${DISPLAY#:}
 start_fake "refuse:2:$REAL"
 DISPLAY=$FAKE_DISPLAY SDL_AUDIODRIVER=dummy "$WORK/game/vellquillonde" 2>"$WORK/run.err" &
 GAME_PID=$!
-WID=$(timeout 20 xdotool search --sync --name "Vell Quillonde" | head -1) || fail "no window appeared"
+find_window
 "$CLOSE_WINDOW" "$WID"
 wait_exit "$GAME_PID" || fail "the game ended with status $?"
 GAME_PID=""

@@ -11,30 +11,30 @@ size() {
     eval "$(xdotool getwindowgeometry --shell "$WID")"
     echo "${WIDTH}x${HEIGHT}"
 }
-wait_size() {
-    for _ in $(seq 40); do
-        [ "$(size)" = "$1" ] && return 0
-        sleep 0.1
+sized() { [ "$(size)" = "$1" ]; }
+wait_size() { wait_for sized "$1"; }
+
+# The whole display in full screen: black around the picture, the picture at 3 x in the
+# middle, every 3 x 3 block one pixel of it (nearest-neighbour), and the green cursor at
+# y $1 of the picture. Sets WHY when it is not so.
+full_screen_shown() {
+    import -window root "$WORK/full.png"
+    for box in "480x1080+0+0" "480x1080+1440+0" "960x60+480+0" "960x60+480+1020"; do
+        mean=$(convert "$WORK/full.png" -crop "$box" +repage -format "%[fx:mean]" info:)
+        [ "$mean" = "0" ] || { WHY="not black at $box"; return 1; }
     done
-    return 1
+    convert "$WORK/full.png" -crop 960x960+480+60 +repage "$WORK/picture.png"
+    convert "$WORK/picture.png" -sample 320x320 -sample 960x960 "$WORK/blocks.png"
+    differing=$(compare -metric AE "$WORK/picture.png" "$WORK/blocks.png" null: 2>&1 || true)
+    [ "$differing" = "0" ] || { WHY="the picture is not scaled by whole pixels ($differing differ)"; return 1; }
+    convert "$WORK/picture.png" -sample 320x320 "$WORK/scaled.png"
+    [ "$(count_colour scaled 70 "$1" 00ff00 30 30)" -gt 20 ] || { WHY="no title cursor at y $1 in the picture"; return 1; }
 }
 
 check_full_screen() {
     wait_size 1920x1080 || fail "$1 did not fill the screen ($(size))"
-    sleep 0.3
-    import -window root "$WORK/full.png"
-    # Black around the picture, the picture at 3 x in the middle.
-    for box in "480x1080+0+0" "480x1080+1440+0" "960x60+480+0" "960x60+480+1020"; do
-        mean=$(convert "$WORK/full.png" -crop "$box" +repage -format "%[fx:mean]" info:)
-        [ "$mean" = "0" ] || fail "$1: not black at $box"
-    done
-    convert "$WORK/full.png" -crop 960x960+480+60 +repage "$WORK/picture.png"
-    # Every 3 x 3 block is one pixel of the picture: nearest-neighbour.
-    convert "$WORK/picture.png" -sample 320x320 -sample 960x960 "$WORK/blocks.png"
-    differing=$(compare -metric AE "$WORK/picture.png" "$WORK/blocks.png" null: 2>&1 || true)
-    [ "$differing" = "0" ] || fail "$1: the picture is not scaled by whole pixels ($differing differ)"
-    convert "$WORK/picture.png" -sample 320x320 "$WORK/scaled.png"
-    [ "$(count_colour scaled 70 110 00ff00 30 30)" -gt 20 ] || fail "$1: no title cursor in the picture"
+    WHY=""
+    wait_for full_screen_shown "${2:-110}" || fail "$1: $WHY"
 }
 check_window() {
     wait_size "${windowed_width}x${windowed_width}" || fail "$1 did not give back the window ($(size))"
@@ -77,10 +77,7 @@ key alt+Return
 check_full_screen Alt+Enter
 # The game still answers its keys in full screen.
 key c
-sleep 0.5
-import -window root "$WORK/full.png"
-convert "$WORK/full.png" -crop 960x960+480+60 +repage -sample 320x320 "$WORK/moved.png"
-[ "$(count_colour moved 70 140 00ff00 30 30)" -gt 20 ] || fail "C did not move the cursor in full screen"
+check_full_screen "C in full screen" 140
 key F11
 check_window F11 140
 echo "full screen e2e: ok"

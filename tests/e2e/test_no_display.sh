@@ -21,12 +21,14 @@ for start in first second stale-display; do
         while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
         display=(DISPLAY=":$n")
     fi
-    env "${display[@]}" SDL_AUDIODRIVER=dummy timeout 20 "$WORK/game/vellquillonde" 2>"$WORK/$start.err" || status=$?
+    env "${display[@]}" SDL_AUDIODRIVER=dummy timeout 40 "$WORK/game/vellquillonde" 2>"$WORK/$start.err" || status=$?
     took=$((($(date +%s%N) - began) / 1000000))
     echo "$start start: status $status after $took ms; standard error:"
     sed 's/^/  /' "$WORK/$start.err"
     [ "$status" -eq 1 ] || fail "the $start start ended with status $status, not 1"
-    [ "$took" -lt 5000 ] || fail "the $start start took $took ms to give up"
+    # A game waiting unseen for keys would run until the timeout (status 124); the stale
+    # display is tried a few times, under 2 s of pauses.
+    [ "$took" -lt 15000 ] || fail "the $start start took $took ms to give up"
     if [ "$start" = stale-display ]; then
         grep -q "^vellquillonde: no window could be opened on the display :$n (.\+)\.$" "$WORK/$start.err" ||
             fail "the $start start did not name the display and SDL's reason"

@@ -8,7 +8,7 @@ start_x
 copy_game
 SDL_AUDIODRIVER=alsa AUDIODEV=hw:99 "$WORK/game/vellquillonde" 2>"$WORK/game.err" &
 GAME_PID=$!
-WID=$(timeout 20 xdotool search --sync --name "Vell Quillonde" | head -1) || fail "no window appeared"
+find_window
 wait_colour title 70 110 00ff00 30 30 20 || fail "no title screen without sound"
 said=$(grep -c '^No sound: the sound device could not be opened (audio driver alsa: ' "$WORK/game.err" || true)
 [ "$said" -eq 1 ] || fail "the missing sound device was told $said times: $(cat "$WORK/game.err")"

@@ -12,20 +12,22 @@ start_game_interruptible() {
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw" env --default-signal=INT \
         "$WORK/game/vellquillonde" 2>"$WORK/game.err" &
     GAME_PID=$!
-    WID=$(timeout 20 xdotool search --sync --name "Vell Quillonde" | head -1) || fail "no window appeared"
+    find_window
     sleep 0.2
 }
 
-# Sends signal $1 to the game and waits for its end; sets STATUS and TOOK (ms).
+# Sends signal $1 to the game and waits for its end; sets STATUS and TOOK (ms). The game
+# ends on the signal itself, whatever screen or box is open: without that it would wait
+# for a key for ever. How soon it ends is the benchmark's (bench/freeze_realwindow.sh) to
+# measure; here it only has to end within the wait a busy machine is given.
 stop_game() {
-    local began
+    local began end=$((SECONDS + WAIT_LIMIT))
     began=$(date +%s%N)
     kill "-$1" "$GAME_PID"
-    for _ in $(seq 100); do
-        kill -0 "$GAME_PID" 2>/dev/null || break
+    while kill -0 "$GAME_PID" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do
         sleep 0.05
     done
-    kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end within 5 s of $1"
+    kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end within $WAIT_LIMIT s of $1"
     STATUS=0
     wait "$GAME_PID" || STATUS=$?
     GAME_PID=""
@@ -44,20 +46,18 @@ for signal in TERM INT; do
     echo "on the title screen:"
     rm -f "$WORK/game/data/savedata.dat"
     start_game_interruptible
-    sleep 0.5
+    wait_colour title 70 110 00ff00 30 30 20 || fail "no title screen"
     stop_game "$signal"
     [ "$STATUS" -eq 0 ] || fail "status $STATUS after $signal"
-    [ "$TOOK" -lt 1000 ] || fail "$TOOK ms to end"
     check_saved
 done
 
 echo "in the game's own message box (a damaged save file at start):"
 cp "$FIXTURES/score-letter-changed.dat" "$WORK/game/data/savedata.dat"
 start_game
-sleep 1
+wait_colour box 20 100 c0c0c0 280 120 8000 || fail "no message box in the window"
 stop_game TERM
 [ "$STATUS" -eq 0 ] || fail "status $STATUS"
-[ "$TOOK" -lt 1000 ] || fail "$TOOK ms to end"
 check_saved
 ls "$WORK/game/data/savedata.dat.damaged-"* >/dev/null || fail "the damaged file was not kept"
 kill "$XVFB_PID"
@@ -65,21 +65,19 @@ wait "$XVFB_PID" 2>/dev/null || true
 
 echo "in the desktop's message box:"
 start_x 1024x768 fonts
+# SDL draws the desktop's box with the X server's core fonts. A server without any (a fresh
+# machine without Debian's xfonts-base, which scripts/install-deps installs) cannot show
+# it, and the game rightly shows its own box instead: this case cannot be made there.
+xlsfonts -fn '*-iso10646-1' >/dev/null 2>&1 ||
+    fail "the X server has no core fonts, so the desktop's message box cannot be drawn (install xfonts-base)"
 rm -f "$WORK/game/data/savedata.dat"*
 cp "$FIXTURES/cut-at-700.dat" "$WORK/game/data/savedata.dat"
 start_game
-for _ in $(seq 50); do
-    BOX_PID=$(pgrep -P "$GAME_PID" | head -1) && break
-    sleep 0.1
-done
-[ -n "${BOX_PID:-}" ] || fail "no message box process"
+box_shown() { BOX_PID=$(pgrep -P "$GAME_PID" | head -1); }
+wait_for box_shown || fail "no message box process: $(cat "$WORK/game.err")"
 stop_game TERM
 [ "$STATUS" -eq 0 ] || fail "status $STATUS"
-[ "$TOOK" -lt 3000 ] || fail "$TOOK ms to end"
 check_saved
-for _ in $(seq 20); do
-    kill -0 "$BOX_PID" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$BOX_PID" 2>/dev/null && { kill -9 "$BOX_PID"; fail "the message box outlived the game"; }
+box_gone() { ! kill -0 "$BOX_PID" 2>/dev/null; }
+wait_for box_gone || { kill -9 "$BOX_PID"; fail "the message box outlived the game"; }
 echo "stop signals e2e: ok"

@@ -25,7 +25,7 @@ mkdir -p "$WORK/trace"
         env SDL_AUDIODRIVER=dummy "$WORK/game/vellquillonde"
 ) 2>"$WORK/game.err" &
 GAME_PID=$!
-WID=$(timeout 30 xdotool search --sync --name "Vell Quillonde" | head -1) || fail "no window appeared"
+find_window
 sleep 0.2
 
 wait_colour title 70 110 00ff00 30 30 20 || fail "no title screen"
@@ -33,7 +33,8 @@ key c
 key v
 wait_colour list 35 22 00ffff 250 24 100 || fail "no song list"
 key v
-sleep 4 # the banner, "Are You Ready?" and the first steps of the song
+# The banner, "Are You Ready?", then the song: its five green lane rings.
+wait_colour play 10 60 00ff00 300 40 200 || fail "the song did not start"
 key Escape
 wait_colour list-again 35 22 00ffff 250 24 100 || fail "Escape did not leave the song"
 key z
