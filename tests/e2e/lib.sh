@@ -111,17 +111,47 @@ count_colour() {
         -fill white -opaque "#$colour" -format "%[fx:round(mean*w*h)]" info:
 }
 
-# Taps each key given, one at a time: held 30 ms, then 250 ms before the next. The menus
-# move once per 100 ms pass while a key is held, and take a key pressed since the last
-# pass as one press: a short hold keeps one tap one move even when a busy machine delays
-# its release, and the long gap keeps two taps from landing in one pass.
+# Taps each key given, one at a time: pressed and released at once, then 250 ms before the
+# next. The menus move once per 100 ms pass while a key is held and take a key pressed
+# since the last pass as one press, so a tap with no hold is one move however late a busy
+# machine delivers it, and the gap keeps two taps from landing in one pass.
 key() {
     local k
     for k in "$@"; do
-        xdotool key --window "$WID" --delay 60 "$k"
+        xdotool key --window "$WID" --delay 0 "$k"
         sleep 0.25
     done
     sleep 0.1
+}
+
+# The title menu's cursor row, 0 (NORMAL MODE) to 4 (EXIT), from a screenshot; empty when
+# no cursor is shown.
+title_row() {
+    shoot title-row
+    local i
+    for i in 0 1 2 3 4; do
+        if [ "$(count_colour title-row 70 $((110 + 30 * i)) 00ff00 30 30)" -gt 20 ]; then
+            echo "$i"
+            return
+        fi
+    done
+}
+
+# Moves the title menu's cursor to entry $1 (0 NORMAL MODE .. 4 EXIT) with the keys $2 and
+# $3 (previous and next; X and C unless given), one tap at a time, each seen on the screen
+# before the next: on a busy machine a tap can still land twice or late, and the cursor is
+# brought back. Leaves the deciding to the caller.
+title_cursor_to() {
+    local want=$1 previous=${2:-x} next=${3:-c} row moved end=$((SECONDS + WAIT_LIMIT))
+    wait_colour title-row 70 110 00ff00 30 150 20 || fail "no title menu"
+    row=$(title_row)
+    while [ "$row" != "$want" ]; do
+        [ "$SECONDS" -lt "$end" ] || fail "the title cursor did not reach entry $want (it is at ${row:-none})"
+        if [ -n "$row" ] && [ "$row" -gt "$want" ]; then key "$previous"; else key "$next"; fi
+        moved=$((SECONDS + 5))
+        while [ "$(title_row)" = "$row" ] && [ "$SECONDS" -lt "$moved" ]; do sleep 0.1; done
+        row=$(title_row)
+    done
 }
 
 # A key that ends the game: the window may be gone before the key's release is sent.

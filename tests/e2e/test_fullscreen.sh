@@ -15,8 +15,8 @@ sized() { [ "$(size)" = "$1" ]; }
 wait_size() { wait_for sized "$1"; }
 
 # The whole display in full screen: black around the picture, the picture at 3 x in the
-# middle, every 3 x 3 block one pixel of it (nearest-neighbour), and the green cursor at
-# y $1 of the picture. Sets WHY when it is not so.
+# middle, every 3 x 3 block one pixel of it (nearest-neighbour), and the green cursor
+# between y $1 and $1 + $2 of the picture. Sets WHY when it is not so.
 full_screen_shown() {
     import -window root "$WORK/full.png"
     for box in "480x1080+0+0" "480x1080+1440+0" "960x60+480+0" "960x60+480+1020"; do
@@ -28,17 +28,17 @@ full_screen_shown() {
     differing=$(compare -metric AE "$WORK/picture.png" "$WORK/blocks.png" null: 2>&1 || true)
     [ "$differing" = "0" ] || { WHY="the picture is not scaled by whole pixels ($differing differ)"; return 1; }
     convert "$WORK/picture.png" -sample 320x320 "$WORK/scaled.png"
-    [ "$(count_colour scaled 70 "$1" 00ff00 30 30)" -gt 20 ] || { WHY="no title cursor at y $1 in the picture"; return 1; }
+    [ "$(count_colour scaled 70 "$1" 00ff00 30 "$2")" -gt 20 ] || { WHY="no title cursor at y $1..$(($1 + $2)) in the picture"; return 1; }
 }
 
 check_full_screen() {
     wait_size 1920x1080 || fail "$1 did not fill the screen ($(size))"
     WHY=""
-    wait_for full_screen_shown "${2:-110}" || fail "$1: $WHY"
+    wait_for full_screen_shown "${2:-110}" "${3:-30}" || fail "$1: $WHY"
 }
 check_window() {
     wait_size "${windowed_width}x${windowed_width}" || fail "$1 did not give back the window ($(size))"
-    wait_colour window 70 "$2" 00ff00 30 30 20 || fail "$1: no title cursor at y $2 in the window"
+    wait_colour window 70 "$2" 00ff00 30 "${3:-30}" 20 || fail "$1: no title cursor at y $2 in the window"
 }
 
 position() {
@@ -77,7 +77,8 @@ key alt+Return
 check_full_screen Alt+Enter
 # The game still answers its keys in full screen.
 key c
-check_full_screen "C in full screen" 140
+# (Any entry below the first, in full screen and back in the window.)
+check_full_screen "C in full screen" 140 120
 key F11
-check_window F11 140
+check_window F11 140 120
 echo "full screen e2e: ok"

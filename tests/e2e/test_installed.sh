@@ -50,7 +50,7 @@ title_screen() {
 }
 # From the title screen (cursor on NORMAL MODE) to EXIT, which writes the records.
 exit_from_title() {
-    key c c c c
+    title_cursor_to 4
     last_key v
     wait_exit "$GAME_PID" || fail "EXIT ended with status $?"
     GAME_PID=""
@@ -60,7 +60,7 @@ exit_from_title() {
 # read-only tree; Escape leaves the song, Z the list, then EXIT.
 title_screen 1
 before=$(stat -c %s "$WORK/audio.raw")
-key c
+title_cursor_to 1
 wait_loud_after "$before" 1000 || fail "no cursor sound: the effects were not found"
 key v
 wait_colour list 35 22 00ffff 250 24 100 || fail "no song list"

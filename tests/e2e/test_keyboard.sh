@@ -9,7 +9,7 @@ copy_game
 start_game
 wait_colour title 70 110 00ff00 30 30 20 || fail "no title screen"
 
-key c c
+title_cursor_to 2
 key v
 wait_colour ranking 110 10 ffff00 100 26 30 || fail "no RANKING screen"
 key y

@@ -11,7 +11,7 @@ start_game
 wait_colour title 70 110 00ff00 30 30 20 || fail "no title screen"
 
 # FREE MODE: the song list, with its cyan heading.
-key c
+title_cursor_to 1
 key v
 wait_colour list 35 22 00ffff 250 24 100 || fail "no song list"
 

@@ -15,7 +15,7 @@ said=$(grep -c '^No sound: the sound device could not be opened (audio driver al
 grep -q 'The game plays on without sound' "$WORK/game.err" || fail "the message does not say the game plays on"
 grep -q 'SDL_AUDIODRIVER' "$WORK/game.err" || fail "the message does not say what to check"
 # The game answers as ever: FREE MODE's song list.
-key c
+title_cursor_to 1
 key v
 wait_colour list 35 22 00ffff 250 24 100 || fail "no song list without sound"
 echo "no sound e2e: ok"

@@ -8,7 +8,7 @@ start_game
 wait_colour title 70 110 00ff00 30 30 20 || fail "no title screen"
 
 # RANKING: C, C, V. The yellow heading, the green place labels.
-key c c
+title_cursor_to 2
 key v
 wait_colour ranking 110 10 ffff00 100 26 30 || fail "no yellow RANKING heading"
 [ "$(count_colour ranking 60 50 00ff00 40 230)" -gt 100 ] || fail "no green place labels"
@@ -17,7 +17,7 @@ key z
 wait_colour back 70 110 00ff00 30 30 20 || fail "Z did not return to the title menu"
 
 # RECORD: C, C, C, V. The dark blue background.
-key c c c
+title_cursor_to 3
 key v
 wait_colour record 0 0 000040 320 320 50000 || fail "no record screen"
 for xy in "2 2" "317 317" "300 30"; do

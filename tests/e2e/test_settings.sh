@@ -37,7 +37,8 @@ key c v
 sleep 0.3
 shoot still
 [ "$(count_colour still 70 110 00ff00 30 30)" -gt 20 ] || fail "C and V, given away, still moved the menu"
-key l l semicolon
+title_cursor_to 2 x l
+key semicolon
 wait_colour ranking 110 10 ffff00 100 26 30 || fail "L and ; did not open RANKING"
 key z
 wait_colour back 70 110 00ff00 30 30 20 || fail "Z (lane 1, kept) did not go back to the title"

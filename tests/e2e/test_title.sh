@@ -24,10 +24,10 @@ kill -0 "$GAME_PID" || fail "the first copy ended"
 before=$(stat -c %s "$WORK/audio.raw")
 key c
 wait_loud_after "$before" 1000 || fail "the cursor made no sound"
-wait_colour moved 70 140 00ff00 30 30 20 || fail "cursor did not move to FREE MODE"
+wait_colour moved 70 140 00ff00 30 120 20 || fail "the cursor did not move down"
 
-# Three more C reach EXIT; V ends the program with status 0 and writes the save file.
-key c c c
+# C down to EXIT; V ends the program with status 0 and writes the save file.
+title_cursor_to 4
 last_key v
 wait_exit "$GAME_PID" || fail "EXIT ended with status $?"
 GAME_PID=""

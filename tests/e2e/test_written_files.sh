@@ -29,7 +29,7 @@ find_window
 sleep 0.2
 
 wait_colour title 70 110 00ff00 30 30 20 || fail "no title screen"
-key c
+title_cursor_to 1
 key v
 wait_colour list 35 22 00ffff 250 24 100 || fail "no song list"
 key v
@@ -39,7 +39,7 @@ key Escape
 wait_colour list-again 35 22 00ffff 250 24 100 || fail "Escape did not leave the song"
 key z
 wait_colour back 70 110 00ff00 30 30 20 || fail "Z did not leave the song list"
-key c c c c
+title_cursor_to 4
 last_key v
 wait_exit "$GAME_PID" || fail "EXIT ended with status $?"
 GAME_PID=""
