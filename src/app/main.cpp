@@ -2,6 +2,7 @@
 // `--calibrate` measures the player's audio offset instead; `--help` and `--version` say
 // what the game takes.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 
@@ -9,12 +10,38 @@
 #include "app/Calibration.h"
 #include "app/Program.h"
 #include "sdl/SdlPlatform.h"
+#include "sdl/SingleCopy.h"
 #include "sdl/Watchdog.h"
 #include "settings/SettingsFile.h"
 
 namespace {
 
 constexpr const char* Usage = "usage: vellquillonde [--calibrate | --help | --version]\n";
+// The exit status of a copy started while another one runs on the same records.
+constexpr int AlreadyRunningStatus = 3;
+
+// A second copy on the records in `records` tells the player so, in a message box as the
+// game shows its messages (and on standard error), asks the running copy to bring its
+// window forward once the box is closed, and ends without touching any file.
+int TellAlreadyRunning(const std::string& records, bool calibrate) {
+    if (calibrate) {
+        std::fputs("vellquillonde: the game is running; calibrate once it has ended\n", stderr);
+        return AlreadyRunningStatus;
+    }
+    const std::string text = "The game is already running with the records in " + records +
+                             ": switch to its window; this copy ends without touching them.";
+    try {
+        // This copy plays nothing: the sound device stays the running game's.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SdlPlatform platform(ProductTitle, ProductTitle);
+        platform.ShowMessage(text, MessageIcon::None, "");
+    } catch (const std::exception&) {
+        // No display to show it on: standard error alone.
+        std::fprintf(stderr, "%s: %s\n", ProductTitle, text.c_str());
+    }
+    single_copy::AskForward(records);
+    return AlreadyRunningStatus;
+}
 
 void PrintHelp(const std::string& settingsFolder) {
     std::printf(
@@ -52,17 +79,15 @@ int main(int argc, char** argv) {
 
     // Before any other thread: SIGTERM and SIGINT end the game at any moment.
     watchdog::Start();
-    const std::string appPath = ExecutableFolder();
-    // A second copy ends at once and silently, touching no file; a calibration says why.
-    if (SdlPlatform::AnotherInstanceRunning(appPath)) {
-        if (calibrate) std::fputs("vellquillonde: the game is running; calibrate once it has ended\n", stderr);
-        return calibrate ? 1 : 0;
-    }
+    const GameFolders folders = LocateGameFolders(ExecutableFolder(), CurrentPlayerEnvironment());
+    // One copy at a time on one player's records.
+    const std::string records = RecordsFolder(folders);
+    if (single_copy::ClaimRecords(records) == single_copy::Claim::Running)
+        return TellAlreadyRunning(records, calibrate);
     try {
         const PlayerSettings settings = LoadSettings(settingsFolder, stderr);
         const std::string mappings = settingsFolder.empty() ? "" : settingsFolder + ControllerMappingsFileName;
         SdlPlatform platform(CaptionText, ProductTitle, settings, mappings);
-        const GameFolders folders = LocateGameFolders(appPath, CurrentPlayerEnvironment());
         if (calibrate) {
             Io io(platform, folders);
             try {

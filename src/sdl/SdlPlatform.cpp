@@ -1,9 +1,6 @@
 #include "sdl/SdlPlatform.h"
 
 #include <SDL2/SDL.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +15,7 @@
 #include "platform/Text.h"
 #include "sdl/Controllers.h"
 #include "sdl/MessageBox.h"
+#include "sdl/SingleCopy.h"
 #include "sdl/Watchdog.h"
 #include "sdl/WindowManager.h"
 #include "sdl/sound/SdlSound.h"
@@ -140,27 +138,6 @@ bool SdlPlatform::StartAside(std::function<void()> work) {
     } catch (const std::system_error&) {
         return false;  // no thread to be had: the caller runs the work itself
     }
-}
-
-bool SdlPlatform::AnotherInstanceRunning(const std::string& appPath) {
-    // An abstract-namespace socket: the kernel drops the claim when the process ends,
-    // and no file is created.
-    static int claim = -1;
-    if (claim >= 0) return false;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string name =
-        "vellquillonde2-" + std::to_string(getuid()) + "-" + std::to_string(std::hash<std::string>{}(appPath));
-    std::memcpy(address.sun_path + 1, name.data(), std::min(name.size(), sizeof address.sun_path - 2));
-    const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
-        close(fd);
-        return errno == EADDRINUSE;
-    }
-    claim = fd;
-    return false;
 }
 
 SdlPlatform::SdlPlatform(const std::string& caption, std::string applicationTitle, const PlayerSettings& settings,
@@ -297,7 +274,16 @@ void SdlPlatform::TakeKeyEvents() {
 bool SdlPlatform::PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
+    ComeForwardWhenAsked();
     return !closed_;
+}
+
+// A second copy started on the same records asks this one to show its window: it is
+// raised (and restored when minimised), as far as the desktop lets a program do that.
+void SdlPlatform::ComeForwardWhenAsked() {
+    if (!single_copy::ForwardAsked()) return;
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
 }
 
 void SdlPlatform::Idle(int ms) {

@@ -51,10 +51,6 @@ public:
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
-    // True when another copy of the game (same user, same game folder) is running. The
-    // first caller keeps the claim for the life of the process. Touches no file.
-    static bool AnotherInstanceRunning(const std::string& appPath);
-
     // The tick (SDL's clock) at which the latest press of this lane key was received.
     uint32_t LastPressTick(int lane) const { return lastPressTick_[lane]; }
     int Scale() const { return scale_; }
@@ -90,6 +86,7 @@ private:
     void OpenDisplay(bool driverNamed, const std::string& display);
 
     void HandleEvent(const SDL_Event& event);
+    void ComeForwardWhenAsked();
     void TakeKeyEvents();
     bool QueryKey(int key);
     // Puts `frame` on the screen; Redraw shows it again after the window changed.
