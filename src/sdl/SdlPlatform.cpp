@@ -14,6 +14,7 @@
 
 #include "platform/Text.h"
 #include "sdl/Controllers.h"
+#include "sdl/DisplayLoss.h"
 #include "sdl/MessageBox.h"
 #include "sdl/SingleCopy.h"
 #include "sdl/Watchdog.h"
@@ -96,6 +97,12 @@ std::string DisplayName() {
     return "";
 }
 
+// A lost X display ends the game as its close box does (see DisplayLoss.h).
+void WatchForDisplayLoss(const std::string& display) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string(driver) == "x11") display_loss::Watch(display);
+}
+
 // Asks the game to close as its close box does; safe from any thread.
 void PushCloseEvent() {
     SDL_Event event{};
@@ -166,6 +173,7 @@ SdlPlatform::SdlPlatform(const std::string& caption, std::string applicationTitl
                        " did not answer within " + std::to_string(DisplayAnswerLimit.count() / 1000) +
                        " seconds: no window could be opened.");
     OpenDisplay(driverNamed, display);
+    WatchForDisplayLoss(display);
     scale_ = ChooseScale();
     const int side = DrawSize * scale_;
     if (accelerated) {
