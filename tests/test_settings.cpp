@@ -5,7 +5,10 @@
 #include <SDL2/SDL_gamecontroller.h>
 #include <SDL2/SDL_keycode.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <functional>
 
 #include "TestSupport.h"
 #include "settings/SettingsFile.h"
@@ -171,4 +174,46 @@ TEST_F(SettingsFileTest, StoringTheOffsetKeepsEveryOtherLine) {
     EXPECT_EQ(ReadFile(path), "lane1-key = A\naudio-offset = 120\n# note\nlane2-key = S\n");
     EXPECT_EQ(LoadSettings(folder, errors).audioOffsetMs, 120);
     EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(SettingsFileTest, ASettingsFileThatIsNoFileIsNamedWithWhyAndNeverWaitedOn) {
+    fs::create_directories(folder);
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* why;
+    } cases[] = {
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }, "is a folder, not a file"},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+         "is a named pipe (FIFO), not a file"},
+        {"a link loop", [](const std::string& p) { fs::create_symlink(p, p); }, "is a loop of symbolic links"},
+        {"a link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+         "is a device, not a file"},
+        {"a link to nothing", [](const std::string& p) { fs::create_symlink(p + ".gone", p); },
+         "is a symbolic link to nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path);
+        c.make(path);
+        std::FILE* said = std::tmpfile();
+        // A FIFO without a writer would hold an open for reading for ever: the load must
+        // come back, and the child saying so is the proof.
+        struct Outcome {
+            int offset;
+            bool done;
+        } outcome{};
+        ASSERT_TRUE(RunInChild(outcome, 1 << 20, [&](Outcome& out) {
+            out.offset = LoadSettings(folder, said).audioOffsetMs;
+            std::fflush(said);
+            out.done = true;
+        }));
+        EXPECT_TRUE(outcome.done);
+        EXPECT_EQ(outcome.offset, 0);
+        std::rewind(said);
+        std::string text;
+        for (int ch; (ch = std::fgetc(said)) != EOF;) text += static_cast<char>(ch);
+        std::fclose(said);
+        EXPECT_EQ(text, path + ": " + c.why + "; the default settings apply\n");
+    }
 }

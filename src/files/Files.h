@@ -24,6 +24,18 @@ inline bool IsRegularFile(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// What stands at a path that a file is to be read from.
+struct FileCheck {
+    enum State { Missing, Readable, Refused } state;
+    // For Refused, why, in a few words that follow the path: "is a folder, not a file".
+    std::string why;
+};
+// Looks at `path` without opening it (a FIFO is never waited on): Missing when nothing is
+// there, Readable for an ordinary file (through links) the player may read, Refused for
+// anything else: a folder, a FIFO, a device, a socket, a link to nothing, a loop of links,
+// a file the player may not read.
+FileCheck CheckFileToRead(const std::string& path);
+
 // The first bytes of a file, and whether the file holds more than were read.
 struct FileHead {
     std::string bytes;

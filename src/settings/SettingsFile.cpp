@@ -42,7 +42,12 @@ std::string CurrentSettingsFolder() {
 PlayerSettings LoadSettings(const std::string& folder, std::FILE* errors) {
     if (folder.empty()) return {};
     const std::string path = folder + SettingsFileName;
-    if (!IsRegularFile(path)) return {};
+    const FileCheck check = CheckFileToRead(path);
+    if (check.state == FileCheck::Missing) return {};
+    if (check.state == FileCheck::Refused) {
+        std::fprintf(errors, "%s: %s; the default settings apply\n", path.c_str(), check.why.c_str());
+        return {};
+    }
     const std::optional<FileHead> file = ReadFileHead(path, SettingsFileLimit);
     if (!file) {
         std::fprintf(errors, "%s: cannot be read; the default settings apply\n", path.c_str());
