@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <functional>
 
+#include <random>
+
+#include "SettingsRoundTrip.h"
 #include "TestSupport.h"
 #include "settings/SettingsFile.h"
 
@@ -173,6 +176,72 @@ TEST_F(SettingsFileTest, StoringTheOffsetKeepsEveryOtherLine) {
     ASSERT_TRUE(StoreAudioOffset(folder, 120, why)) << why;
     EXPECT_EQ(ReadFile(path), "lane1-key = A\naudio-offset = 120\n# note\nlane2-key = S\n");
     EXPECT_EQ(LoadSettings(folder, errors).audioOffsetMs, 120);
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST(Settings, TheOffsetWrittenIsTheOneTheReaderTakes) {
+    // Lines the reader takes as the audio offset however they are written, and lines it
+    // does not.
+    const struct {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"Audio-Offset = 100\n", "audio-offset = 67\n"},
+        {"AUDIO-OFFSET=100", "audio-offset = 67\n"},
+        {"audio-offset\v= 5\n", "audio-offset = 67\n"},
+        {"\f\taudio-offset \r= 5 \r\n", "audio-offset = 67\n"},
+        {"lane1-key = A\r\naudio-offset = 999\r\naudio-offset = 20\r\n", "lane1-key = A\r\naudio-offset = 67\n"},
+        {"# audio-offset = 5\naudio-offset\n", "# audio-offset = 5\naudio-offset\naudio-offset = 67\n"},
+        {"audio_offset = 5\n", "audio_offset = 5\naudio-offset = 67\n"},
+        {"", "audio-offset = 67\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(WithAudioOffset(c.text, 67), c.written);
+        std::string why;
+        EXPECT_TRUE(OffsetRoundTrips(c.text, 67, why)) << why;
+    }
+}
+
+TEST(Settings, TheOffsetRoundTripsThroughEveryShapeOfLineTheReaderKnows) {
+    // Texts of up to eight lines put together from the pieces of the reader's grammar:
+    // blanks of every kind, names in any case (and near misses), "=" or none, values good
+    // and bad, comments, line ends with and without CR, and no line end at the close.
+    const std::vector<std::string> blanks = {"", " ", "\t", "\v", "\f", "\r", "  \t"};
+    const std::vector<std::string> names = {"audio-offset",  "Audio-Offset",   "AUDIO-offset",   "audio-offse",
+                                            "audio-offset-", "#audio-offset",  "lane1-key",      "LANE2-key",
+                                            "lane3-button",  "leave-joystick", "lane4-joystick", ""};
+    const std::vector<std::string> values = {"100", "-300",  "301",   "12ms", "+5", "x",  "none",
+                                             "A",   "Space", "south", "3",    "",   "= 4"};
+    std::mt19937 random(20261214);
+    const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        const int lines = static_cast<int>(random() % 9);
+        for (int line = 0; line < lines; ++line) {
+            text += pick(blanks) + pick(names) + pick(blanks);
+            if (random() % 8 != 0) text += "=";
+            text += pick(blanks) + pick(values) + pick(blanks);
+            if (line + 1 < lines || random() % 2) text += random() % 3 ? "\n" : "\r\n";
+        }
+        for (const int offset : {-300, 0, 67, 300}) {
+            std::string why;
+            ASSERT_TRUE(OffsetRoundTrips(text, offset, why)) << why << " for offset " << offset << " in:\n" << text;
+        }
+    }
+}
+
+TEST_F(SettingsFileTest, StoringTheOffsetKeepsTheFilesMode) {
+    for (const fs::perms mode : {fs::perms(0644), fs::perms(0600), fs::perms(0664)}) {
+        fs::create_directories(folder);
+        std::ofstream(path) << "Audio-Offset = 100\n";
+        fs::permissions(path, mode);
+        std::string why;
+        ASSERT_TRUE(StoreAudioOffset(folder, 35, why)) << why;
+        EXPECT_EQ(fs::status(path).permissions(), mode);
+        EXPECT_EQ(ReadFile(path), "audio-offset = 35\n");
+        EXPECT_EQ(LoadSettings(folder, errors).audioOffsetMs, 35);
+    }
     EXPECT_EQ(Errors(), "");
 }
 

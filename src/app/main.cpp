@@ -84,6 +84,8 @@ int main(int argc, char** argv) {
     const std::string records = RecordsFolder(folders);
     if (single_copy::ClaimRecords(records) == single_copy::Claim::Running)
         return TellAlreadyRunning(records, calibrate);
+    // What a calibration stopped by a signal while its beat was being loaded left behind.
+    RemoveStaleBeatFiles(BeatFolder());
     try {
         const PlayerSettings settings = LoadSettings(settingsFolder, stderr);
         const std::string mappings = settingsFolder.empty() ? "" : settingsFolder + ControllerMappingsFileName;
@@ -91,7 +93,7 @@ int main(int argc, char** argv) {
         if (calibrate) {
             Io io(platform, folders);
             try {
-                return RunCalibration(io, settingsFolder, stdout);
+                return RunCalibration(io, settingsFolder, stdout, platform.HasAudio());
             } catch (const ProgramEnd& end) {
                 return end.exitCode;
             }

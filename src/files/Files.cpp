@@ -167,7 +167,7 @@ std::optional<FileHead> ReadFileHead(const std::string& path, size_t limit, Link
     return head;
 }
 
-ReplaceOutcome ReplaceFile(const std::string& path, std::string_view content, mode_t mode) {
+ReplaceOutcome ReplaceFile(const std::string& path, std::string_view content, mode_t mode, ModeRule rule) {
     struct stat target {};
     if (::lstat(path.c_str(), &target) == 0) {
         if (S_ISLNK(target.st_mode)) return ReplaceOutcome::TargetIsLink;
@@ -176,7 +176,8 @@ ReplaceOutcome ReplaceFile(const std::string& path, std::string_view content, mo
     std::string temporary;
     const int fd = CreateTemporaryBeside(path, mode, temporary);
     if (fd < 0) return ReplaceOutcome::Failed;
-    const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
+    const bool moded = rule == ModeRule::Umask || ::fchmod(fd, mode) == 0;
+    const bool written = moded && WriteAll(fd, content) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     // rename replaces the name `path` itself; it never writes into what a link there
     // points to, even one put there since the check above.

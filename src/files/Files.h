@@ -59,8 +59,11 @@ enum class ReplaceOutcome { Replaced, TargetIsLink, Failed };
 // content or the new one. A `path` that is a symbolic link is refused (TargetIsLink), as
 // is one that exists but is not an ordinary file (Failed): neither is ever replaced or
 // written through. No temporary file is left behind when it fails. `mode` is the new
-// file's permission bits before the umask.
-ReplaceOutcome ReplaceFile(const std::string& path, std::string_view content, mode_t mode);
+// file's permission bits before the umask; with ModeRule::Exact, the bits as they are
+// (a file that keeps the mode its owner gave it).
+enum class ModeRule { Umask, Exact };
+ReplaceOutcome ReplaceFile(const std::string& path, std::string_view content, mode_t mode,
+                           ModeRule rule = ModeRule::Umask);
 
 // Keeps the ordinary file `path` under a new name beside it: `path` followed by `tag`, or,
 // when that name is taken, by `tag` and "-2", "-3", ... A second link to the same file
