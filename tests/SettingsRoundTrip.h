@@ -3,6 +3,7 @@
 // one the reader then takes, and nothing else the reader takes changes.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +36,16 @@ inline bool OffsetRoundTrips(std::string_view text, int offsetMs, std::string& w
               " written";
         return false;
     }
+    // The line the offset was written on, counted from 1 as the reader counts them.
+    int offsetLine = 0;
+    for (size_t start = 0, number = 1; start < written.size() && offsetLine == 0; ++number) {
+        const size_t end = std::min(written.find('\n', start), written.size());
+        if (SettingNameOf(std::string_view(written).substr(start, end - start)) == "audio-offset")
+            offsetLine = static_cast<int>(number);
+        start = end + 1;
+    }
     for (const SettingsProblem& problem : after)
-        if (problem.why.find("audio offset") != std::string::npos) {
+        if (problem.line == offsetLine) {
             why = "line " + std::to_string(problem.line) + " refused: " + problem.why;
             return false;
         }

@@ -159,10 +159,16 @@ TEST_F(SettingsFileTest, AMissingFileGivesTheDefaultsAndIsNotMade) {
 TEST_F(SettingsFileTest, EachProblemIsOneLineNamingTheFileAndTheLine) {
     fs::create_directories(folder);
     std::ofstream(path) << "# my pad\naudio-offset = 500\nlane3-key = Q\nlane4-key = Q\n";
-    const PlayerSettings settings = LoadSettings(folder, errors);
+    std::vector<std::string> notes;
+    const PlayerSettings settings = LoadSettings(folder, errors, &notes);
     EXPECT_EQ(Errors(), path +
                             ":2: the audio offset is a whole number of milliseconds from -300 to 300, not \"500\"\n" +
                             path + ":4: Q is already the key for lane 3\n");
+    // The same for the window, the file named without its folder.
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "settings.txt:2: the audio offset is a whole number of milliseconds from -300 to 300, not "
+                         "\"500\"",
+                         "settings.txt:4: Q is already the key for lane 3"}));
     EXPECT_EQ(settings.laneKeys[2].keycode, SDLK_q);
     EXPECT_EQ(settings.laneKeys[3].keycode, SDLK_v);
     EXPECT_EQ(settings.audioOffsetMs, 0);

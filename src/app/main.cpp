@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "Game.h"
 #include "app/Calibration.h"
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
     // What a calibration stopped by a signal while its beat was being loaded left behind.
     RemoveStaleBeatFiles(BeatFolder());
     try {
-        const PlayerSettings settings = LoadSettings(settingsFolder, stderr);
+        std::vector<std::string> notices;
+        const PlayerSettings settings = LoadSettings(settingsFolder, stderr, &notices);
         const std::string mappings = settingsFolder.empty() ? "" : settingsFolder + ControllerMappingsFileName;
         SdlPlatform platform(CaptionText, ProductTitle, settings, mappings);
         if (calibrate) {
@@ -98,7 +100,12 @@ int main(int argc, char** argv) {
                 return end.exitCode;
             }
         }
-        return RunProgram(platform, folders, settings.audioOffsetMs);
+        for (std::string notice : platform.Notices()) {
+            // In the window, a file of the settings folder goes by its name alone.
+            if (!settingsFolder.empty() && notice.starts_with(settingsFolder)) notice.erase(0, settingsFolder.size());
+            notices.push_back(notice);
+        }
+        return RunProgram(platform, folders, settings.audioOffsetMs, std::move(notices));
     } catch (const NoDisplay& refusal) {
         // Ending here gives up the one-copy claim with the process: the next start is not
         // blocked by a copy that could never show a window.

@@ -205,17 +205,26 @@ SdlPlatform::SdlPlatform(const std::string& caption, std::string applicationTitl
     ShowFrame(shown_);  // black until the first screen
     answer.reset();
     sound_ = std::make_unique<SdlSound>();
-    if (!sound_->Available()) {
-        // Said once, so that a silent game is never a mystery; nothing else changes.
-        std::fprintf(stderr,
-                     "No sound: the sound device could not be opened (audio driver %s). The game plays on "
-                     "without sound, with the same timing. Check that the sound card or sound server is there "
-                     "and not held by another program, or name another driver in SDL_AUDIODRIVER (for example "
-                     "pulseaudio, pipewire or alsa).\n",
-                     sound_->Failure().c_str());
-        std::fflush(stderr);
-    }
+    if (!sound_->Available()) TellNoSound();
     controllers_ = std::make_unique<Controllers>(latches_, settings_, controllerMappings);
+}
+
+// Said once, so that a silent game is never a mystery; nothing else changes.
+void SdlPlatform::TellNoSound() {
+    const std::string sentence = "No sound: the sound device could not be opened (audio driver " + sound_->Failure() +
+                                 "). The game plays on without sound, with the same timing.";
+    std::fprintf(stderr,
+                 "%s Check that the sound card or sound server is there and not held by another program, or name "
+                 "another driver in SDL_AUDIODRIVER (for example pulseaudio, pipewire or alsa).\n",
+                 sentence.c_str());
+    std::fflush(stderr);
+    notices_.push_back(sentence);
+}
+
+std::vector<std::string> SdlPlatform::Notices() const {
+    std::vector<std::string> all = notices_;
+    all.insert(all.end(), controllers_->Notes().begin(), controllers_->Notes().end());
+    return all;
 }
 
 SdlPlatform::~SdlPlatform() {

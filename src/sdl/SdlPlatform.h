@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/InputLatches.h"
 #include "platform/Platform.h"
@@ -58,6 +59,9 @@ public:
     bool HasAudio() const;
     // How many game controllers and joysticks are plugged in and open.
     int ControllerCount() const;
+    // What the platform said on standard error as it opened (no sound, the controller
+    // mappings file refused or cut short), one sentence each, for the game's window too.
+    std::vector<std::string> Notices() const;
 
     uint32_t TickCount() override;
     bool PumpEvents() override;
@@ -84,6 +88,7 @@ public:
 
 private:
     void OpenDisplay(bool driverNamed, const std::string& display);
+    void TellNoSound();
 
     void HandleEvent(const SDL_Event& event);
     void ComeForwardWhenAsked();
@@ -127,4 +132,5 @@ private:
     std::array<uint32_t, 5> lastPressTick_{};
     std::unique_ptr<SdlSound> sound_;
     std::unique_ptr<TextPainter> boxText_;
+    std::vector<std::string> notices_;
 };

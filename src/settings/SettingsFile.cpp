@@ -34,26 +34,29 @@ std::string CurrentSettingsFolder() {
     return SettingsFolder(Variable("XDG_CONFIG_HOME"), Variable("HOME"));
 }
 
-PlayerSettings LoadSettings(const std::string& folder, std::FILE* errors) {
+PlayerSettings LoadSettings(const std::string& folder, std::FILE* errors, std::vector<std::string>* notes) {
     if (folder.empty()) return {};
     const std::string path = folder + SettingsFileName;
+    // "<file>" followed by `rest`: the whole path on `errors`, the file's name in `notes`.
+    const auto say = [&](const std::string& rest) {
+        std::fprintf(errors, "%s%s\n", path.c_str(), rest.c_str());
+        if (notes) notes->push_back(SettingsFileName + rest);
+    };
     const FileCheck check = CheckFileToRead(path);
     if (check.state == FileCheck::Missing) return {};
     if (check.state == FileCheck::Refused) {
-        std::fprintf(errors, "%s: %s; the default settings apply\n", path.c_str(), check.why.c_str());
+        say(": " + check.why + "; the default settings apply");
         return {};
     }
     const std::optional<FileHead> file = ReadFileHead(path, SettingsFileLimit);
     if (!file) {
-        std::fprintf(errors, "%s: cannot be read; the default settings apply\n", path.c_str());
+        say(": cannot be read; the default settings apply");
         return {};
     }
-    if (file->cut)
-        std::fprintf(errors, "%s: longer than %zu bytes; only its start is read\n", path.c_str(), SettingsFileLimit);
+    if (file->cut) say(": longer than " + std::to_string(SettingsFileLimit) + " bytes; only its start is read");
     std::vector<SettingsProblem> problems;
     PlayerSettings settings = ParseSettings(file->bytes, problems);
-    for (const SettingsProblem& problem : problems)
-        std::fprintf(errors, "%s:%d: %s\n", path.c_str(), problem.line, problem.why.c_str());
+    for (const SettingsProblem& problem : problems) say(":" + std::to_string(problem.line) + ": " + problem.why);
     return settings;
 }
 

@@ -32,6 +32,9 @@ wait_colour title 70 110 00ff00 30 30 20 || fail "no title screen"
 # (SDL's disk audio driver says so on standard error too.)
 [ "$(grep -v '^CRITICAL' "$WORK/game.err")" = "$SETTINGS:4: there is no setting called \"lane2 key\"
 $SETTINGS:5: L is already the key for lane 3" ] || fail "standard error: $(cat "$WORK/game.err")"
+# The window says so too, under the menu, in orange: a player who started the game from
+# the desktop's menu sees it.
+[ "$(count_colour title 0 287 ff9933 320 33)" -gt 100 ] || fail "the refused lines are not shown under the menu"
 
 key c v
 sleep 0.3
