@@ -13,23 +13,17 @@ struct XDisplay;
 using IoErrorHandler = int (*)(XDisplay*);
 using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
 
-// Written once, before the handler can run.
-std::string lostSentence;
+// What happened, written once, before the handler can run.
+std::string lostDisplay;
 
 // Called by the X library on the thread whose call met the broken connection (the game's:
 // only it speaks to the display), at one of its event pumps, where no table is half
 // updated. It must not return: the library would end the process itself.
 int OnConnectionBroken(XDisplay*) {
-    watchdog::EndKeepingRecords(lostSentence, 1);
+    watchdog::EndKeepingRecords(lostDisplay, 1);
 }
 
 }  // namespace
-
-std::string Sentence(const std::string& displayName) {
-    return "vellquillonde: the display " + displayName +
-           " has gone away (its X server ended or the connection to it dropped): the game saves its records, as "
-           "its close box does, and ends.";
-}
 
 void Watch(const std::string& displayName) {
     // The library the video driver already loaded, if any; never loaded here.
@@ -37,7 +31,8 @@ void Watch(const std::string& displayName) {
     if (!library) return;
     const auto set = reinterpret_cast<SetIoErrorHandler>(dlsym(library, "XSetIOErrorHandler"));
     if (set) {
-        lostSentence = Sentence(displayName);
+        lostDisplay =
+            "the display " + displayName + " has gone away (its X server ended or the connection to it dropped)";
         set(OnConnectionBroken);
     }
     dlclose(library);  // the video driver keeps it loaded

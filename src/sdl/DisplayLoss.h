@@ -15,7 +15,4 @@ namespace display_loss {
 // not in use.
 void Watch(const std::string& displayName);
 
-// The sentence written when the display `displayName` is lost.
-std::string Sentence(const std::string& displayName);
-
 }  // namespace display_loss

@@ -55,13 +55,19 @@ void OnStopSignal(int signal) {
 // Set in a process forked by a library: it has no records of its own to keep.
 std::atomic<bool> forkedChild{false};
 
+// "vellquillonde: " and `what` happened, then what the game does about it, as a line of
+// standard error.
+void Say(const std::string& what, bool keeping) {
+    const std::string line =
+        "vellquillonde: " + what +
+        (keeping ? ": the game saves its records, as its close box does, and ends.\n" : ": the game ends.\n");
+    (void)!::write(STDERR_FILENO, line.data(), line.size());
+}
+
 // SIGHUP comes when the terminal the game was started from closes: the player may not
 // have meant to end the game, so it says why it ends (wherever standard error still goes).
 void SayWhy(int signal, bool keeping) {
-    if (signal != SIGHUP) return;
-    const std::string line = std::string("vellquillonde: the terminal the game was started from has closed: ") +
-                             (keeping ? "it saves its records, as its close box does, and ends.\n" : "it ends.\n");
-    (void)!::write(STDERR_FILENO, line.data(), line.size());
+    if (signal == SIGHUP) Say("the terminal the game was started from has closed", keeping);
 }
 
 // Ends the process as the signal would have without a handler.
@@ -175,16 +181,15 @@ Deadline::~Deadline() {
     watch.deadline.reset();
 }
 
-void EndKeepingRecords(const std::string& sentence, int statusWithoutKeeper) {
+void EndKeepingRecords(const std::string& what, int statusWithoutKeeper) {
     if (forkedChild.load()) ::_exit(statusWithoutKeeper);
-    const std::string line = sentence + "\n";
-    (void)!::write(STDERR_FILENO, line.data(), line.size());
     Watch& watch = TheWatch();
     std::function<int()> keep;
     {
         std::lock_guard<std::mutex> guard(watch.lock);
         keep = watch.keep;
     }
+    Say(what, static_cast<bool>(keep));
     ::_exit(keep ? keep() : statusWithoutKeeper);
 }
 

@@ -33,11 +33,11 @@ public:
 };
 
 // Ends the process at once from the calling thread, for a loss the game cannot go on
-// from (its display gone): writes `sentence` and a line end to standard error, then the
-// records through the keeper set by SetStopHandling, ending with its exit code, or with
-// `statusWithoutKeeper` while there is none. In a process forked by a library, it only
-// ends that process.
-[[noreturn]] void EndKeepingRecords(const std::string& sentence, int statusWithoutKeeper);
+// from (its display gone): says on standard error `what` happened and that the game
+// saves its records and ends, writes them through the keeper set by SetStopHandling and
+// ends with its exit code; while there is no keeper, says that the game ends and ends
+// with `statusWithoutKeeper`. In a process forked by a library, it only ends that process.
+[[noreturn]] void EndKeepingRecords(const std::string& what, int statusWithoutKeeper);
 
 // What a stop signal does once the game has something to keep: `wake` (run on the
 // watchdog's thread, so thread-safe) asks the game to close as its close box does; if the

@@ -127,10 +127,7 @@ for signal in INT TERM; do
 done
 
 echo "a beat file left by a calibration killed while its beat was loading:"
-sleep 30 &
-gone=$!
-kill "$gone"
-wait "$gone" 2>/dev/null || true
+gone=$(sh -c 'echo $$')  # a process that has ended
 touch "$TMPDIR/vellquillonde-beat-$gone-AbC123.mid" "$TMPDIR/vellquillonde-beat-XyZ789.mid"
 start_game
 wait_colour title2 70 110 00ff00 30 30 20 || fail "no title screen"

@@ -47,7 +47,7 @@ records=$(cd "$WORK/game/data" && pwd -P)/
 # shellcheck disable=SC2059
 grep -qxF "$(printf "$SENTENCE" "$records")" "$WORK/second.err" ||
     fail "the second copy said: $(cat "$WORK/second.err")"
-key v
+last_key v  # the box and its window close on the key: its release may find no window
 status=0
 wait_exit "$SECOND" || status=$?
 [ "$status" -eq 3 ] || fail "the second copy ended with status $status, not 3"
@@ -75,7 +75,7 @@ wait_colour box2 20 100 c0c0c0 280 120 8000 || fail "no message box in the read-
 # shellcheck disable=SC2059
 grep -qxF "$(printf "$SENTENCE" "$HOME/.local/share/vellquillonde/")" "$WORK/second.err" ||
     fail "the read-only second copy said: $(cat "$WORK/second.err")"
-key v
+last_key v  # the box and its window close on the key: its release may find no window
 status=0
 wait_exit "$SECOND" || status=$?
 [ "$status" -eq 3 ] || fail "the read-only second copy ended with status $status, not 3"

@@ -38,7 +38,7 @@ GAME_PID=""
 echo "  status $(cat "$WORK/status"); standard error:"
 sed 's/^/    /' "$WORK/game.err"
 [ "$(cat "$WORK/status")" -eq 0 ] || fail "status $(cat "$WORK/status") after the terminal closed"
-grep -qxF "vellquillonde: the terminal the game was started from has closed: it saves its records, as its close box does, and ends." \
+grep -qxF "vellquillonde: the terminal the game was started from has closed: the game saves its records, as its close box does, and ends." \
     "$WORK/game.err" || fail "no sentence about the terminal"
 check_saved "the terminal closed"
 
