@@ -2,15 +2,17 @@
 // from outside on the X server (run it under a display, e.g. Xvfb: bench/title_idle.sh does):
 //   - start: from exec of the game to the first title screen presented on the screen (the
 //     green cursor at its place), polled on the X server every half millisecond;
-//   - rss: resident memory once the title has stood for a second;
+//   - rss: resident memory once the title has stood for a second, and peak: the most it held
+//     from the start to then;
 //   - cpu: the processor time the game takes while it then sits on the title, as a share
 //     of one core.
 // Each round starts every given game folder once, in an order that alternates from round
 // to round (paired, interleaved runs); each start finds no save file. Prints every run, then
 // per folder the median of each figure and the median of the paired ratios against the
 // first folder.
-// Usage: startup_time [-n rounds] [-i idle seconds] game_folder...   (default: 7 rounds,
-//        10 s; the folders are written to: use copies)
+// Usage: startup_time [-n rounds] [-i idle seconds] [-t seconds] game_folder...   (default:
+//        7 rounds, 10 s idle, 20 s at most for the title to come; the folders are written
+//        to: use copies)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -112,10 +114,10 @@ void Stop(pid_t pid) {
 
 struct Run {
     double startMs = -1, cpuPercent = -1;
-    long rssKiB = -1;
+    long rssKiB = -1, peakKiB = -1;
 };
 
-Run OneStart(Display* display, const std::string& folder, int idleSeconds) {
+Run OneStart(Display* display, const std::string& folder, int idleSeconds, int titleSeconds) {
     Run run;
     std::remove((folder + "/data/savedata.dat").c_str());
     const std::string program = folder + "/vellquillonde";
@@ -128,7 +130,7 @@ Run OneStart(Display* display, const std::string& folder, int idleSeconds) {
         _exit(127);
     }
     Window window = 0;
-    while (Since(t0) < 20000) {
+    while (Since(t0) < titleSeconds * 1000.0) {
         if (waitpid(pid, nullptr, WNOHANG) == pid) return run;  // ended by itself
         if (!window) window = FindWindow(display, DefaultRootWindow(display), pid, 1);
         if (window && TitleShown(display, window)) {
@@ -140,6 +142,7 @@ Run OneStart(Display* display, const std::string& folder, int idleSeconds) {
     if (run.startMs >= 0) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         run.rssKiB = ProcessStatusKiB("VmRSS:", std::to_string(pid));
+        run.peakKiB = ProcessStatusKiB("VmHWM:", std::to_string(pid));
         const double cpu0 = CpuSeconds(pid);
         const auto w0 = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
@@ -164,18 +167,20 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rounds = 7, idleSeconds = 10, opt;
-    while ((opt = getopt(argc, argv, "n:i:")) != -1) {
+    int rounds = 7, idleSeconds = 10, titleSeconds = 20, opt;
+    while ((opt = getopt(argc, argv, "n:i:t:")) != -1) {
         if (opt == 'n')
             rounds = std::max(1, std::atoi(optarg));
         else if (opt == 'i')
             idleSeconds = std::max(1, std::atoi(optarg));
+        else if (opt == 't')
+            titleSeconds = std::max(1, std::atoi(optarg));
         else
             return 2;
     }
     std::vector<std::string> folders(argv + optind, argv + argc);
     if (folders.empty()) {
-        std::fprintf(stderr, "usage: startup_time [-n rounds] [-i idle seconds] game_folder...\n");
+        std::fprintf(stderr, "usage: startup_time [-n rounds] [-i idle seconds] [-t seconds] game_folder...\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -189,19 +194,19 @@ int main(int argc, char** argv) {
         std::vector<std::string> order = folders;
         if (round % 2) std::reverse(order.begin(), order.end());
         for (const std::string& folder : order) {
-            const Run run = OneStart(display, folder, idleSeconds);
+            const Run run = OneStart(display, folder, idleSeconds, titleSeconds);
             runs[folder].push_back(run);
-            std::printf("round=%d folder=%s start_ms=%.1f rss_mib=%.1f title_cpu_pct=%.2f\n", round + 1, folder.c_str(),
-                        run.startMs, run.rssKiB / 1024.0, run.cpuPercent);
+            std::printf("round=%d folder=%s start_ms=%.1f rss_mib=%.1f peak_mib=%.1f title_cpu_pct=%.2f\n", round + 1,
+                        folder.c_str(), run.startMs, run.rssKiB / 1024.0, run.peakKiB / 1024.0, run.cpuPercent);
             std::fflush(stdout);
         }
     }
     const auto figure = [](const Run& r, int which) {
-        return which == 0 ? r.startMs : which == 1 ? r.rssKiB / 1024.0 : r.cpuPercent;
+        return which == 0 ? r.startMs : which == 1 ? r.rssKiB / 1024.0 : which == 2 ? r.peakKiB / 1024.0 : r.cpuPercent;
     };
     const char* names[] = {"start to first presented title (ms)", "resident memory on the title (MiB)",
-                           "CPU on the title (% of one core)"};
-    for (int which = 0; which < 3; ++which) {
+                           "peak resident memory up to the title (MiB)", "CPU on the title (% of one core)"};
+    for (int which = 0; which < 4; ++which) {
         std::printf("== %s, medians over %d rounds\n", names[which], rounds);
         for (const std::string& folder : folders) {
             std::vector<double> values, ratios;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "chart/Chart.h"
 #include "platform/Io.h"
@@ -40,6 +41,9 @@ struct Game {
     int32_t TotalScore = 0;
     std::string PlayedList;
     int16_t LastRank = 0;
+    // What the game said only on standard error as it started (a refused line of the
+    // settings file, no sound, ...), one sentence each: the title screen shows them too.
+    std::vector<std::string> Notices;
 
     LoadedChart chart;
     PlayState play;

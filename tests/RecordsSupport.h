@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "records/Catalogue.h"
+#include "records/SaveFile.h"
 
 // The hall of fame and the records of the first `songs` song slots are the same.
 inline void ExpectSameRecords(const Catalogue& a, const Catalogue& b, int songs = SongSlots) {
@@ -19,4 +22,13 @@ inline void ExpectSameRecords(const Catalogue& a, const Catalogue& b, int songs 
         EXPECT_EQ(a.SongTable[i].BestRank, b.SongTable[i].BestRank);
         EXPECT_EQ(a.SongTable[i].Unlocked, b.SongTable[i].Unlocked);
     }
+}
+
+// The records the save file in `folder` holds, read over the defaults.
+inline Catalogue RecordsSavedIn(const std::string& folder) {
+    Catalogue saved;
+    InitSongTable(saved);
+    InitRanking(saved);
+    LoadSaveData(saved, folder);
+    return saved;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "RecordsSupport.h"
 #include "ScreenTesting.h"
+#include "app/StartUp.h"
 #include "records/ProductTexts.h"
 #include "screens/Ending.h"
 
@@ -43,6 +45,35 @@ TEST(GameOver, HandsAHighTotalToTheNameEntry) {
     EXPECT_EQ(s.game.catalogue.Ranking[0].Name, "   ");
     EXPECT_EQ(s.game.catalogue.Ranking[0].PlayedList, "MAN-WIS-AIA");
     EXPECT_EQ(s.game.catalogue.Ranking[1].Name, "VEL");
+}
+
+TEST(GameOver, TheGameClosedBeforeTheNameEntryKeepsTheRunsPlace) {
+    // Closed on the GAME OVER screen, during the full ending's credits, and while the short
+    // ending waits for Z: the total that earns second place is saved under three blanks.
+    const struct {
+        const char* what;
+        int ending;  // -1: GAME OVER
+        uint32_t closeAt;
+    } cases[] = {{"game over", -1, 3000}, {"full ending", 1, 12000}, {"short ending", 0, 11000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenGame s;
+        StartUp(s.game);  // the close box saves, as in the game
+        s.game.TotalScore = c.ending < 0 ? 20000 : 26000;
+        s.game.ResultCode = c.ending < 0 ? "-16000" : "09700";
+        s.game.PlayedList = "-MAN-WIS";
+        RunUntilClosed(s.platform, c.closeAt, [&] {
+            if (c.ending < 0)
+                ShowGameOver(s.game);
+            else
+                ShowEnding(s.game, static_cast<int16_t>(c.ending));
+        });
+        const Catalogue saved = RecordsSavedIn(s.app.Data());
+        EXPECT_EQ(saved.Ranking[1].Score, 26000);
+        EXPECT_EQ(saved.Ranking[1].Name, "   ");
+        EXPECT_EQ(saved.Ranking[1].PlayedList, "MAN-WIS");
+        EXPECT_EQ(saved.Ranking[2].Name, "L..");
+    }
 }
 
 TEST(ShortEnding, ShowsOnlyTheClosingLinesThenWaitsForAFreshZ) {

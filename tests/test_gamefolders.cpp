@@ -77,6 +77,23 @@ TEST(GameFolders, SaveFolderRule) {
     EXPECT_EQ(ChooseSaveFolder(folder.Path() + "missing/", false, {"", home}), home + "/.local/share/vellquillonde/");
 }
 
+TEST(GameFolders, TheRecordsFolderIsNamedTheSameWhicheverWayItIsReached) {
+    TempAppFolder folder;
+    const std::string real = fs::canonical(folder.Root()).string() + "/";
+    fs::create_directory_symlink(folder.Root() / "data", folder.Root() / "linked");
+    const struct {
+        GameFolders folders;
+        std::string records;
+    } cases[] = {
+        {{folder.Path(), folder.Data()}, real + "data/"},
+        {{folder.Path(), folder.Path() + "linked/"}, real + "data/"},                  // a link to it
+        {{folder.Path(), folder.Path() + "wav/../data//"}, real + "data/"},            // another spelling
+        {{folder.Path(), ""}, real + "data/"},                                         // no save folder: the data
+        {{folder.Path(), folder.Path() + "linked/not-yet/"}, real + "data/not-yet/"},  // made on the first save
+    };
+    for (const auto& c : cases) EXPECT_EQ(RecordsFolder(c.folders), c.records) << c.folders.SavePath;
+}
+
 TEST(GameFolders, TheLayoutIsFoundFromTheExecutablesFolder) {
     TempAppFolder folder;
     const PlayerEnvironment environment{"/xdg", "/home/player"};

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "RecordsSupport.h"
 #include "ScreenTesting.h"
+#include "app/StartUp.h"
 #include "screens/NameEntry.h"
 
 using namespace screentest;
@@ -97,9 +99,43 @@ TEST(NameEntry, ScreenFieldAndMarkerUnderTheEditedPosition) {
                             {40, 270, "X OR C:SELECT V:DECIDE", 14, Colour::Yellow},
                             {130, 150, "AB ", 32, Colour::White},
                             {130, 154, " _ ", 32, Colour::Cyan}}));
-    // Closing the window during the entry inserts nothing.
-    EXPECT_EQ(s.game.catalogue.Ranking[2].Name, "QUI");
-    EXPECT_EQ(s.game.catalogue.Ranking[4].Name, "NDE");
+    // Closed during the entry, the place is kept under the characters taken so far (B is
+    // only on offer), and the lines below it have moved down.
+    EXPECT_EQ(s.game.catalogue.Ranking[2].Score, 22000);
+    EXPECT_EQ(s.game.catalogue.Ranking[2].Name, "A  ");
+    EXPECT_EQ(s.game.catalogue.Ranking[3].Name, "QUI");
+    EXPECT_EQ(s.game.catalogue.Ranking[4].Name, "LLO");
+}
+
+TEST(NameEntry, TheGameClosedDuringTheEntrySavesThePlaceUnderTheCharactersTaken) {
+    const struct {
+        const char* keys;  // tapped 200 ms apart from 1550 ms; closed 100 ms after the last
+        const char* name;
+    } cases[] = {
+        {"", "   "},       // nothing taken: three blanks, as ending the entry at once gives
+        {"C", "   "},      // B on offer, not taken
+        {"V", "A  "},      // A taken
+        {"VCV", "AB "},    // A and B taken
+        {"VCVZ", "AB "},   // stepped back onto B, which stays until replaced
+        {"VCVZZ", "A  "},  // stepped back twice
+        {"VCVV", "ABB"},   // the third character ends the entry: closed on the ranking screen
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ScreenGame s;
+        StartUp(s.game);  // the close box saves, as in the game
+        s.game.TotalScore = 26000;
+        s.game.PlayedList = "-MAN-WIS";
+        const uint32_t end = s.TapKeys(1550, c.keys);
+        RunUntilClosed(s.platform, end + 100, [&] { EnterName(s.game); });
+        const Catalogue saved = RecordsSavedIn(s.app.Data());
+        EXPECT_EQ(saved.Ranking[1].Score, 26000);
+        EXPECT_EQ(saved.Ranking[1].Name, c.name);
+        EXPECT_EQ(saved.Ranking[1].PlayedList, "MAN-WIS");
+        EXPECT_EQ(saved.Ranking[0].Name, "VEL");
+        EXPECT_EQ(saved.Ranking[2].Name, "L..");
+        EXPECT_EQ(saved.Ranking[4].Name, "LLO");
+    }
 }
 
 TEST(NameEntry, KeysHeldAtOpeningAreIgnoredAndHoldingCMovesAboutTenCharacters) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "PlaySupport.h"
+#include "RecordsSupport.h"
+#include "app/StartUp.h"
 #include "chart/ChartLoader.h"
 #include "play/Results.h"
 #include "play/SongSetup.h"
@@ -76,6 +78,24 @@ TEST(Results, BestScoreRisesOnlyForAHigherScore) {
         ShowResults(bench.game);
         EXPECT_EQ(song.Best, c.newBest);
         EXPECT_EQ(song.BestRank, c.newRank);
+    }
+}
+
+TEST(Results, TheGameClosedOnTheResultScreenKeepsTheBestItShows) {
+    // The chart ends at 1000; the playfield stays for a second, then the result screen waits
+    // for Z (held here until 3000, then pressed at 9000). Closed at each of those moments,
+    // the save file holds the score as the song's best.
+    for (const uint32_t closeAt : {1500u, 2500u, 4000u}) {
+        SCOPED_TRACE(closeAt);
+        ResultBench bench(100, 80, 10, 5, 950, "at 900 press Z; at 3000 release Z; at 9000 tap Z");
+        StartUp(bench.game);  // the close box saves, as in the game
+        bench.game.SelectedSong = 3;
+        bench.game.catalogue.SongTable[3].Best = 900;
+        bench.platform.CloseAt(closeAt);
+        EXPECT_THROW(ShowResults(bench.game), ProgramEnd);
+        const Catalogue saved = RecordsSavedIn(bench.folder.Data());
+        EXPECT_EQ(saved.SongTable[3].Best, 950);
+        EXPECT_EQ(saved.SongTable[3].BestRank, GradeOf(80, 10, 100));
     }
 }
 

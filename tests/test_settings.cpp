@@ -5,8 +5,14 @@
 #include <SDL2/SDL_gamecontroller.h>
 #include <SDL2/SDL_keycode.h>
 
-#include <cstdio>
+#include <sys/stat.h>
 
+#include <cstdio>
+#include <functional>
+
+#include <random>
+
+#include "SettingsRoundTrip.h"
 #include "TestSupport.h"
 #include "settings/SettingsFile.h"
 
@@ -153,10 +159,16 @@ TEST_F(SettingsFileTest, AMissingFileGivesTheDefaultsAndIsNotMade) {
 TEST_F(SettingsFileTest, EachProblemIsOneLineNamingTheFileAndTheLine) {
     fs::create_directories(folder);
     std::ofstream(path) << "# my pad\naudio-offset = 500\nlane3-key = Q\nlane4-key = Q\n";
-    const PlayerSettings settings = LoadSettings(folder, errors);
+    std::vector<std::string> notes;
+    const PlayerSettings settings = LoadSettings(folder, errors, &notes);
     EXPECT_EQ(Errors(), path +
                             ":2: the audio offset is a whole number of milliseconds from -300 to 300, not \"500\"\n" +
                             path + ":4: Q is already the key for lane 3\n");
+    // The same for the window, the file named without its folder.
+    EXPECT_EQ(notes, (std::vector<std::string>{
+                         "settings.txt:2: the audio offset is a whole number of milliseconds from -300 to 300, not "
+                         "\"500\"",
+                         "settings.txt:4: Q is already the key for lane 3"}));
     EXPECT_EQ(settings.laneKeys[2].keycode, SDLK_q);
     EXPECT_EQ(settings.laneKeys[3].keycode, SDLK_v);
     EXPECT_EQ(settings.audioOffsetMs, 0);
@@ -171,4 +183,112 @@ TEST_F(SettingsFileTest, StoringTheOffsetKeepsEveryOtherLine) {
     EXPECT_EQ(ReadFile(path), "lane1-key = A\naudio-offset = 120\n# note\nlane2-key = S\n");
     EXPECT_EQ(LoadSettings(folder, errors).audioOffsetMs, 120);
     EXPECT_EQ(Errors(), "");
+}
+
+TEST(Settings, TheOffsetWrittenIsTheOneTheReaderTakes) {
+    // Lines the reader takes as the audio offset however they are written, and lines it
+    // does not.
+    const struct {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"Audio-Offset = 100\n", "audio-offset = 67\n"},
+        {"AUDIO-OFFSET=100", "audio-offset = 67\n"},
+        {"audio-offset\v= 5\n", "audio-offset = 67\n"},
+        {"\f\taudio-offset \r= 5 \r\n", "audio-offset = 67\n"},
+        {"lane1-key = A\r\naudio-offset = 999\r\naudio-offset = 20\r\n", "lane1-key = A\r\naudio-offset = 67\n"},
+        {"# audio-offset = 5\naudio-offset\n", "# audio-offset = 5\naudio-offset\naudio-offset = 67\n"},
+        {"audio_offset = 5\n", "audio_offset = 5\naudio-offset = 67\n"},
+        {"", "audio-offset = 67\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(WithAudioOffset(c.text, 67), c.written);
+        std::string why;
+        EXPECT_TRUE(OffsetRoundTrips(c.text, 67, why)) << why;
+    }
+}
+
+TEST(Settings, TheOffsetRoundTripsThroughEveryShapeOfLineTheReaderKnows) {
+    // Texts of up to eight lines put together from the pieces of the reader's grammar:
+    // blanks of every kind, names in any case (and near misses), "=" or none, values good
+    // and bad, comments, line ends with and without CR, and no line end at the close.
+    const std::vector<std::string> blanks = {"", " ", "\t", "\v", "\f", "\r", "  \t"};
+    const std::vector<std::string> names = {"audio-offset",  "Audio-Offset",   "AUDIO-offset",   "audio-offse",
+                                            "audio-offset-", "#audio-offset",  "lane1-key",      "LANE2-key",
+                                            "lane3-button",  "leave-joystick", "lane4-joystick", ""};
+    const std::vector<std::string> values = {"100", "-300",  "301",   "12ms", "+5", "x",  "none",
+                                             "A",   "Space", "south", "3",    "",   "= 4"};
+    std::mt19937 random(20261214);
+    const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        const int lines = static_cast<int>(random() % 9);
+        for (int line = 0; line < lines; ++line) {
+            text += pick(blanks) + pick(names) + pick(blanks);
+            if (random() % 8 != 0) text += "=";
+            text += pick(blanks) + pick(values) + pick(blanks);
+            if (line + 1 < lines || random() % 2) text += random() % 3 ? "\n" : "\r\n";
+        }
+        for (const int offset : {-300, 0, 67, 300}) {
+            std::string why;
+            ASSERT_TRUE(OffsetRoundTrips(text, offset, why)) << why << " for offset " << offset << " in:\n" << text;
+        }
+    }
+}
+
+TEST_F(SettingsFileTest, StoringTheOffsetKeepsTheFilesMode) {
+    for (const fs::perms mode : {fs::perms(0644), fs::perms(0600), fs::perms(0664)}) {
+        fs::create_directories(folder);
+        std::ofstream(path) << "Audio-Offset = 100\n";
+        fs::permissions(path, mode);
+        std::string why;
+        ASSERT_TRUE(StoreAudioOffset(folder, 35, why)) << why;
+        EXPECT_EQ(fs::status(path).permissions(), mode);
+        EXPECT_EQ(ReadFile(path), "audio-offset = 35\n");
+        EXPECT_EQ(LoadSettings(folder, errors).audioOffsetMs, 35);
+    }
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(SettingsFileTest, ASettingsFileThatIsNoFileIsNamedWithWhyAndNeverWaitedOn) {
+    fs::create_directories(folder);
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* why;
+    } cases[] = {
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }, "is a folder, not a file"},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+         "is a named pipe (FIFO), not a file"},
+        {"a link loop", [](const std::string& p) { fs::create_symlink(p, p); }, "is a loop of symbolic links"},
+        {"a link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+         "is a device, not a file"},
+        {"a link to nothing", [](const std::string& p) { fs::create_symlink(p + ".gone", p); },
+         "is a symbolic link to nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path);
+        c.make(path);
+        std::FILE* said = std::tmpfile();
+        // A FIFO without a writer would hold an open for reading for ever: the load must
+        // come back, and the child saying so is the proof.
+        struct Outcome {
+            int offset;
+            bool done;
+        } outcome{};
+        ASSERT_TRUE(RunInChild(outcome, 1 << 20, [&](Outcome& out) {
+            out.offset = LoadSettings(folder, said).audioOffsetMs;
+            std::fflush(said);
+            out.done = true;
+        }));
+        EXPECT_TRUE(outcome.done);
+        EXPECT_EQ(outcome.offset, 0);
+        std::rewind(said);
+        std::string text;
+        for (int ch; (ch = std::fgetc(said)) != EOF;) text += static_cast<char>(ch);
+        std::fclose(said);
+        EXPECT_EQ(text, path + ": " + c.why + "; the default settings apply\n");
+    }
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "Game.h"
 #include "TestSupport.h"
 #include "app/TitleMenu.h"
@@ -99,4 +103,69 @@ TEST_F(TitleMenuTest, MissingTitlePictureLeavesTheBandBlack) {
     RunTitleMenu(game);
     EXPECT_EQ(game.io.window.At(160, 50), Colour::Black);
     EXPECT_TRUE(platform.Messages().empty());
+}
+
+namespace {
+
+// The window with `lines` printed in the notices' colour under the menu, one every line
+// height from y = 287, compared with the window's notice space.
+bool NoticeSpaceShows(Game& game, const Surface& window, const std::vector<std::string>& lines) {
+    Surface expected(320, 320, Colour::Black);
+    for (size_t i = 0; i < lines.size(); ++i)
+        game.io.text.Print(expected, 4, 287 + static_cast<int>(i) * game.io.text.LineHeight(10), lines[i], 10,
+                           0xFF9933);
+    for (int y = 287; y < 320; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (window.At(x, y) != expected.At(x, y)) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(TitleMenuTest, WhatWasSaidOnStandardErrorIsShownUnderTheMenuWithoutHoldingItUp) {
+    game.Notices = {"settings.txt:6: D is already the key for lane 1"};
+    platform.Script("at 1100 tap C; at 1300 tap V");
+    RunTitleMenu(game);
+    EXPECT_EQ(game.GameMode, FreeMode) << "the menu answers as ever";
+    EXPECT_EQ(platform.Now(), 1300u) << "V decides at once";
+    // Too long for one line: the rest goes on the next.
+    EXPECT_TRUE(NoticeSpaceShows(game, game.io.window, {"settings.txt:6: D is already the key for", "lane 1"}));
+    EXPECT_EQ(CursorEntry(game.io.window), 1);
+
+    // Without anything to tell, nothing is drawn there.
+    Game quiet{platform, folder.Path()};
+    platform.Script("at 1500 tap V");
+    RunTitleMenu(quiet);
+    EXPECT_TRUE(NoticeSpaceShows(quiet, quiet.io.window, {}));
+}
+
+TEST(TitleMenu, MoreThanTheNoticeSpaceHoldsIsShownPageByPage) {
+    // Each frame shown, kept with the time it was shown.
+    struct FramesPlatform : HeadlessPlatform {
+        using HeadlessPlatform::HeadlessPlatform;
+        void Present(const Surface& window) override {
+            HeadlessPlatform::Present(window);
+            frames.emplace_back(Now(), window);
+        }
+        std::vector<std::pair<uint32_t, Surface>> frames;
+    };
+    TempAppFolder folder;
+    FramesPlatform platform{1000};
+    platform.SetTimeLimit(60000);
+    Game game{platform, folder.Path()};
+    game.Notices = {"First notice.", "Second notice.", "Third notice."};
+    platform.Script("at 11000 tap V");
+    RunTitleMenu(game);
+    // The frame last shown before `at`.
+    const auto shownBefore = [&](uint32_t at) -> const Surface& {
+        const Surface* last = nullptr;
+        for (const auto& [tick, frame] : platform.frames)
+            if (tick < at) last = &frame;
+        return *last;
+    };
+    // Two lines a page: the third notice comes on the second page four seconds on, and the
+    // first page comes back four seconds after that.
+    EXPECT_TRUE(NoticeSpaceShows(game, shownBefore(4900), {"First notice.", "Second notice."}));
+    EXPECT_TRUE(NoticeSpaceShows(game, shownBefore(8900), {"Third notice."}));
+    EXPECT_TRUE(NoticeSpaceShows(game, shownBefore(10900), {"First notice.", "Second notice."}));
 }

@@ -29,9 +29,10 @@ namespace {
 
 }  // namespace
 
-int RunProgram(Platform& platform, const GameFolders& folders, int audioOffsetMs) {
+int RunProgram(Platform& platform, const GameFolders& folders, int audioOffsetMs, std::vector<std::string> notices) {
     Game game(platform, folders);
     game.AudioOffsetMs = audioOffsetMs;
+    game.Notices = std::move(notices);
     return RunProgram(game);
 }
 

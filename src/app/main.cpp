@@ -2,19 +2,47 @@
 // `--calibrate` measures the player's audio offset instead; `--help` and `--version` say
 // what the game takes.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "Game.h"
 #include "app/Calibration.h"
 #include "app/Program.h"
 #include "sdl/SdlPlatform.h"
+#include "sdl/SingleCopy.h"
 #include "sdl/Watchdog.h"
 #include "settings/SettingsFile.h"
 
 namespace {
 
 constexpr const char* Usage = "usage: vellquillonde [--calibrate | --help | --version]\n";
+// The exit status of a copy started while another one runs on the same records.
+constexpr int AlreadyRunningStatus = 3;
+
+// A second copy on the records in `records` tells the player so, in a message box as the
+// game shows its messages (and on standard error), asks the running copy to bring its
+// window forward once the box is closed, and ends without touching any file.
+int TellAlreadyRunning(const std::string& records, bool calibrate) {
+    if (calibrate) {
+        std::fputs("vellquillonde: the game is running; calibrate once it has ended\n", stderr);
+        return AlreadyRunningStatus;
+    }
+    const std::string text = "The game is already running with the records in " + records +
+                             ": switch to its window; this copy ends without touching them.";
+    try {
+        // This copy plays nothing: the sound device stays the running game's.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SdlPlatform platform(ProductTitle, ProductTitle);
+        platform.ShowMessage(text, MessageIcon::None, "");
+    } catch (const std::exception&) {
+        // No display to show it on: standard error alone.
+        std::fprintf(stderr, "%s: %s\n", ProductTitle, text.c_str());
+    }
+    single_copy::AskForward(records);
+    return AlreadyRunningStatus;
+}
 
 void PrintHelp(const std::string& settingsFolder) {
     std::printf(
@@ -52,26 +80,32 @@ int main(int argc, char** argv) {
 
     // Before any other thread: SIGTERM and SIGINT end the game at any moment.
     watchdog::Start();
-    const std::string appPath = ExecutableFolder();
-    // A second copy ends at once and silently, touching no file; a calibration says why.
-    if (SdlPlatform::AnotherInstanceRunning(appPath)) {
-        if (calibrate) std::fputs("vellquillonde: the game is running; calibrate once it has ended\n", stderr);
-        return calibrate ? 1 : 0;
-    }
+    const GameFolders folders = LocateGameFolders(ExecutableFolder(), CurrentPlayerEnvironment());
+    // One copy at a time on one player's records.
+    const std::string records = RecordsFolder(folders);
+    if (single_copy::ClaimRecords(records) == single_copy::Claim::Running)
+        return TellAlreadyRunning(records, calibrate);
+    // What a calibration stopped by a signal while its beat was being loaded left behind.
+    RemoveStaleBeatFiles(BeatFolder());
     try {
-        const PlayerSettings settings = LoadSettings(settingsFolder, stderr);
+        std::vector<std::string> notices;
+        const PlayerSettings settings = LoadSettings(settingsFolder, stderr, &notices);
         const std::string mappings = settingsFolder.empty() ? "" : settingsFolder + ControllerMappingsFileName;
         SdlPlatform platform(CaptionText, ProductTitle, settings, mappings);
-        const GameFolders folders = LocateGameFolders(appPath, CurrentPlayerEnvironment());
         if (calibrate) {
             Io io(platform, folders);
             try {
-                return RunCalibration(io, settingsFolder, stdout);
+                return RunCalibration(io, settingsFolder, stdout, platform.HasAudio());
             } catch (const ProgramEnd& end) {
                 return end.exitCode;
             }
         }
-        return RunProgram(platform, folders, settings.audioOffsetMs);
+        for (std::string notice : platform.Notices()) {
+            // In the window, a file of the settings folder goes by its name alone.
+            if (!settingsFolder.empty() && notice.starts_with(settingsFolder)) notice.erase(0, settingsFolder.size());
+            notices.push_back(notice);
+        }
+        return RunProgram(platform, folders, settings.audioOffsetMs, std::move(notices));
     } catch (const NoDisplay& refusal) {
         // Ending here gives up the one-copy claim with the process: the next start is not
         // blocked by a copy that could never show a window.

@@ -114,6 +114,24 @@ std::optional<std::string> CopyToTemporary(const std::string& path, size_t limit
 
 }  // namespace
 
+FileCheck CheckFileToRead(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return {FileCheck::Missing, ""};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ELOOP) return {FileCheck::Refused, "is a loop of symbolic links"};
+        if (errno == ENOENT) return {FileCheck::Refused, "is a symbolic link to nothing"};
+        return {FileCheck::Refused, std::string("cannot be read (") + std::strerror(errno) + ")"};
+    }
+    if (S_ISDIR(info.st_mode)) return {FileCheck::Refused, "is a folder, not a file"};
+    if (S_ISFIFO(info.st_mode)) return {FileCheck::Refused, "is a named pipe (FIFO), not a file"};
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return {FileCheck::Refused, "is a device, not a file"};
+    if (S_ISSOCK(info.st_mode)) return {FileCheck::Refused, "is a socket, not a file"};
+    if (!S_ISREG(info.st_mode)) return {FileCheck::Refused, "is not a file"};
+    if (::access(path.c_str(), R_OK) != 0)
+        return {FileCheck::Refused, std::string("cannot be read (") + std::strerror(errno) + ")"};
+    return {FileCheck::Readable, ""};
+}
+
 std::optional<FileHead> ReadFileHead(const std::string& path, size_t limit, LinkRule links) {
     // Non-blocking, so that a FIFO does not wait for a writer before fstat refuses it.
     const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == LinkRule::Refuse ? O_NOFOLLOW : 0);
@@ -149,7 +167,7 @@ std::optional<FileHead> ReadFileHead(const std::string& path, size_t limit, Link
     return head;
 }
 
-ReplaceOutcome ReplaceFile(const std::string& path, std::string_view content, mode_t mode) {
+ReplaceOutcome ReplaceFile(const std::string& path, std::string_view content, mode_t mode, ModeRule rule) {
     struct stat target {};
     if (::lstat(path.c_str(), &target) == 0) {
         if (S_ISLNK(target.st_mode)) return ReplaceOutcome::TargetIsLink;
@@ -158,7 +176,8 @@ ReplaceOutcome ReplaceFile(const std::string& path, std::string_view content, mo
     std::string temporary;
     const int fd = CreateTemporaryBeside(path, mode, temporary);
     if (fd < 0) return ReplaceOutcome::Failed;
-    const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
+    const bool moded = rule == ModeRule::Umask || ::fchmod(fd, mode) == 0;
+    const bool written = moded && WriteAll(fd, content) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     // rename replaces the name `path` itself; it never writes into what a link there
     // points to, even one put there since the check above.

@@ -24,6 +24,18 @@ inline bool IsRegularFile(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// What stands at a path that a file is to be read from.
+struct FileCheck {
+    enum State { Missing, Readable, Refused } state;
+    // For Refused, why, in a few words that follow the path: "is a folder, not a file".
+    std::string why;
+};
+// Looks at `path` without opening it (a FIFO is never waited on): Missing when nothing is
+// there, Readable for an ordinary file (through links) the player may read, Refused for
+// anything else: a folder, a FIFO, a device, a socket, a link to nothing, a loop of links,
+// a file the player may not read.
+FileCheck CheckFileToRead(const std::string& path);
+
 // The first bytes of a file, and whether the file holds more than were read.
 struct FileHead {
     std::string bytes;
@@ -47,8 +59,11 @@ enum class ReplaceOutcome { Replaced, TargetIsLink, Failed };
 // content or the new one. A `path` that is a symbolic link is refused (TargetIsLink), as
 // is one that exists but is not an ordinary file (Failed): neither is ever replaced or
 // written through. No temporary file is left behind when it fails. `mode` is the new
-// file's permission bits before the umask.
-ReplaceOutcome ReplaceFile(const std::string& path, std::string_view content, mode_t mode);
+// file's permission bits before the umask; with ModeRule::Exact, the bits as they are
+// (a file that keeps the mode its owner gave it).
+enum class ModeRule { Umask, Exact };
+ReplaceOutcome ReplaceFile(const std::string& path, std::string_view content, mode_t mode,
+                           ModeRule rule = ModeRule::Umask);
 
 // Keeps the ordinary file `path` under a new name beside it: `path` followed by `tag`, or,
 // when that name is taken, by `tag` and "-2", "-3", ... A second link to the same file

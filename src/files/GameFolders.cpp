@@ -51,6 +51,13 @@ GameFolders LocateGameFolders(const std::string& executableFolder, const PlayerE
     return {appPath, ChooseSaveFolder(appPath + "data/", installed, environment)};
 }
 
+std::string RecordsFolder(const GameFolders& folders) {
+    const std::string folder = folders.SavePath.empty() ? AppPathOf(folders.AppPath) + "data/" : folders.SavePath;
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(folder, error);
+    return AppPathOf(error ? folder : real.string());
+}
+
 std::string ChooseSaveFolder(const std::string& dataPath, bool installed, const PlayerEnvironment& environment) {
     if (!installed && FolderWritable(dataPath)) return dataPath;
     if (IsAbsolute(environment.xdgDataHome)) return AppPathOf(environment.xdgDataHome) + PlayerFolderName + "/";

@@ -33,6 +33,12 @@ GameFolders PortableFolders(const std::string& appPath);
 // The layout that the executable in `executableFolder` belongs to, and its save folder.
 GameFolders LocateGameFolders(const std::string& executableFolder, const PlayerEnvironment& environment);
 
+// The folder of the records a game of these folders keeps: the save folder, or the data
+// folder when there is none (records are then only read). In its real form, links
+// resolved as far as it exists, one trailing separator: two ways of naming one folder
+// give the same text.
+std::string RecordsFolder(const GameFolders& folders);
+
 // The save file's folder. The portable folder keeps its records beside its data while the
 // player can write there. Otherwise, and always for an installed tree, they go to
 // $XDG_DATA_HOME/vellquillonde/ or, without it, ~/.local/share/vellquillonde/ (a relative

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/TextFormat.h"
+
 namespace {
 
 // Kana, a kanji of the game's messages and the symbols the screens print.
@@ -145,4 +147,43 @@ int TextPainter::Width(std::string_view text, int points) {
     const std::string copy(text);
     TTF_SizeUTF8(Font(points), copy.c_str(), &w, &h);
     return w;
+}
+
+size_t FittingChars(TextPainter& text, const std::string& line, int width, int points) {
+    const size_t count = CharCount(line);
+    size_t fits = 1;
+    while (fits < count && text.Width(CharSlice(line, 0, fits + 1), points) <= width) ++fits;
+    return fits;
+}
+
+namespace {
+
+void WrapLine(TextPainter& text, std::string line, int width, int points, std::vector<std::string>& out) {
+    while (text.Width(line, points) > width) {
+        const size_t fits = FittingChars(text, line, width, points);
+        // Break after the last blank that fits, when there is one.
+        const std::string head = CharSlice(line, 0, fits);
+        const size_t blank = head.find_last_of(' ');
+        const size_t cut = blank != std::string::npos && blank > 0 ? blank : head.size();
+        out.push_back(line.substr(0, cut));
+        const size_t next = line.find_first_not_of(' ', cut);
+        if (next == std::string::npos) return;
+        line = line.substr(next);
+    }
+    out.push_back(line);
+}
+
+}  // namespace
+
+std::vector<std::string> WrapText(TextPainter& text, const std::string& message, int width, int points) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= message.size()) {
+        size_t end = message.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = message.size();
+        WrapLine(text, message.substr(start, end - start), width, points, lines);
+        if (end == message.size()) break;
+        start = end + (message.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Surface.h"
 
@@ -41,3 +42,10 @@ private:
     Face face_;
     std::map<int, _TTF_Font*> fonts_;
 };
+
+// The longest start of `line` (in characters) that fits `width` pixels at this size, at
+// least one character.
+size_t FittingChars(TextPainter& text, const std::string& line, int width, int points);
+// The message's lines at this size: split at line breaks (CR, LF or CR LF) and wrapped to
+// `width` pixels, between words where a line has blanks, anywhere in a long word.
+std::vector<std::string> WrapText(TextPainter& text, const std::string& message, int width, int points);

@@ -1,5 +1,6 @@
 #include "play/Results.h"
 
+#include <mutex>
 #include <string>
 
 #include "Game.h"
@@ -36,6 +37,18 @@ void DrawResultScreen(Game& game, int16_t rank) {
     io.Refresh();
 }
 
+// A higher score becomes the song's best (with its grade).
+void RecordBest(Game& game, int16_t rank) {
+    if (game.SelectedSong < 0 || game.SelectedSong >= SongSlots) return;
+    // A stop from outside may be writing the records on another thread meanwhile.
+    std::lock_guard<std::mutex> lock(game.SaveLock);
+    SongInfo& song = game.catalogue.SongTable[static_cast<size_t>(game.SelectedSong)];
+    if (song.Best < game.play.DisplayScore) {
+        song.Best = game.play.DisplayScore;
+        song.BestRank = rank;
+    }
+}
+
 }  // namespace
 
 int16_t GradeOf(int32_t greatCount, int32_t goodCount, int32_t noteCount) {
@@ -51,21 +64,17 @@ int16_t GradeOf(int32_t greatCount, int32_t goodCount, int32_t noteCount) {
 void ShowResults(Game& game) {
     PlayState& play = game.play;
     game.io.platform.PlayMidi("");
-    WaitMs(game.io, 1000);
+    // The song is over: its grade and best are settled before the first wait, so that the
+    // game closed from here on keeps them.
     play.BadCount = static_cast<int16_t>(game.chart.NoteCount - play.GreatCount - play.GoodCount - play.OkCount);
     const int16_t rank = GradeOf(play.GreatCount, play.GoodCount, game.chart.NoteCount);
     game.ResultCode = TwoDigits(rank) + std::to_string(play.DisplayScore);
+    RecordBest(game, rank);
+    WaitMs(game.io, 1000);
 
     WaitKeysUp(game.io, {KeyZ});
     DrawResultScreen(game, rank);
     WaitKeyDown(game.io, KeyZ);
-
-    if (game.SelectedSong < 0 || game.SelectedSong >= SongSlots) return;
-    SongInfo& song = game.catalogue.SongTable[static_cast<size_t>(game.SelectedSong)];
-    if (song.Best < play.DisplayScore) {
-        song.Best = play.DisplayScore;
-        song.BestRank = rank;
-    }
 }
 
 void ShowFailed(Game& game) {

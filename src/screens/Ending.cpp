@@ -72,16 +72,20 @@ void ShowGameOver(Game& game) {
     Io& io = game.io;
     // The points the failed song had reached count towards the run.
     game.TotalScore = SaturatedSum(game.TotalScore, ResultPoints(game.ResultCode));
+    // The run is over: a place it earns is the player's from now on, closed or not.
+    const int place = TakePlace(game);
     io.platform.SetCaption(CaptionText);
     ClearWindow(io);
     PrintText(io, 90, 140, "GAME OVER", 20, Colour::Yellow);
     PrintText(io, 5, 5, "SCORE:" + std::to_string(game.TotalScore), 12, Colour::White);
     WaitMs(io, GameOverPause);
-    EnterName(game);
+    EnterName(game, place);
 }
 
 void ShowEnding(Game& game, int16_t kind) {
     Io& io = game.io;
+    // The run is over: a place it earns is the player's from now on, closed or not.
+    const int place = TakePlace(game);
     io.platform.SetCaption(CaptionText);
     if (kind == 1) {
         Congratulations(game);
@@ -91,5 +95,5 @@ void ShowEnding(Game& game, int16_t kind) {
     PrintText(io, 100, 280, "Z:BACK TO TITLE", 12, Colour::Yellow);
     WaitZReleaseThenPress(io);
     PlayEffect(io, "wav/02.wav");
-    EnterName(game);
+    EnterName(game, place);
 }

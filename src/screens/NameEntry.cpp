@@ -1,5 +1,6 @@
 #include "screens/NameEntry.h"
 
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -79,7 +80,7 @@ void Decide(Io& io, Entry& entry) {
     }
 }
 
-// One pass: the offer moves, the field is drawn, then Z and V act once per press.
+// One pass up to its wait: the offer moves, the field is drawn, then Z and V act.
 void EntryPass(Io& io, Entry& entry) {
     const bool previous = io.LaneKeyDown(KeyX);
     const bool next = io.LaneKeyDown(KeyC);
@@ -91,14 +92,13 @@ void EntryPass(Io& io, Entry& entry) {
         PlayEffect(io, "wav/03.wav");
     }
     if (io.LaneKeyDown(KeyV)) Decide(io, entry);
-
-    WaitKeysUp(io, {KeyZ, KeyV});
-    WaitMs(io, PassPause);
 }
 
 // The new line goes to `place`; the lines from there down move one place, the old fifth
 // line is lost.
 void InsertLine(Game& game, int place, const std::string& name) {
+    // A stop from outside may be writing the records on another thread meanwhile.
+    std::lock_guard<std::mutex> lock(game.SaveLock);
     auto& ranking = game.catalogue.Ranking;
     for (int i = RankingPlaces - 2; i >= place; --i)
         ranking[static_cast<size_t>(i + 1)] = ranking[static_cast<size_t>(i)];
@@ -107,18 +107,39 @@ void InsertLine(Game& game, int place, const std::string& name) {
     line.Name = name;
     line.PlayedList = game.PlayedList.empty() ? "" : game.PlayedList.substr(1);
 }
+
+void RenameLine(Game& game, int place, const std::string& name) {
+    std::lock_guard<std::mutex> lock(game.SaveLock);
+    game.catalogue.Ranking[static_cast<size_t>(place)].Name = name;
+}
 }  // namespace
 
-void EnterName(Game& game) {
-    Io& io = game.io;
-    if (game.TotalScore < game.catalogue.Ranking[RankingPlaces - 1].Score) return;
+int TakePlace(Game& game) {
+    if (game.TotalScore < game.catalogue.Ranking[RankingPlaces - 1].Score) return -1;
     const int place = PlaceOf(game.catalogue, game.TotalScore);
+    InsertLine(game, place, std::string(NameLength, ' '));
+    return place;
+}
+
+void EnterName(Game& game, int place) {
+    Io& io = game.io;
+    if (place < 0 || place >= RankingPlaces) return;
     DrawEntryScreen(game, place);
 
     WaitKeysUp(io, {KeyZ, KeyX, KeyC, KeyV});
     Entry entry;
-    while (!entry.done) EntryPass(io, entry);
+    while (!entry.done) {
+        EntryPass(io, entry);
+        // The line holds the characters taken so far, whenever the game is closed.
+        RenameLine(game, place, entry.name);
+        // Z and V act once per press.
+        WaitKeysUp(io, {KeyZ, KeyV});
+        WaitMs(io, PassPause);
+    }
 
-    InsertLine(game, place, entry.name);
     ShowRanking(game);
+}
+
+void EnterName(Game& game) {
+    EnterName(game, TakePlace(game));
 }

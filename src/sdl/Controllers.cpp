@@ -2,21 +2,27 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
-#include "files/Files.h"
 #include "settings/InputMap.h"
 
 Controllers::Controllers(InputLatches& latches, const PlayerSettings& settings, const std::string& mappingFile)
     : latches_(latches), settings_(settings) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        std::fprintf(stderr, "vellquillonde: game controllers cannot be used: %s\n", SDL_GetError());
+        notes_.push_back(std::string("Game controllers cannot be used: ") + SDL_GetError());
+        std::fprintf(stderr, "vellquillonde: %s\n", notes_.back().c_str());
         return;
     }
     available_ = true;
-    if (!mappingFile.empty() && IsRegularFile(mappingFile) &&
-        SDL_GameControllerAddMappingsFromFile(mappingFile.c_str()) < 0)
-        std::fprintf(stderr, "%s: not read: %s\n", mappingFile.c_str(), SDL_GetError());
+    if (mappingFile.empty()) return;
+    ControllerMappingsFile file = ReadControllerMappings(mappingFile, SDL_GetPlatform());
+    mappings_ = std::move(file.mappings);
+    if (!file.note.empty()) {
+        notes_.push_back(file.note);
+        std::fprintf(stderr, "%s\n", file.note.c_str());
+    }
 }
 
 Controllers::~Controllers() {
@@ -25,6 +31,12 @@ Controllers::~Controllers() {
 }
 
 void Controllers::Open(int deviceIndex) {
+    // The player's mappings for this device, before SDL decides whether it is a game
+    // controller; SDL keeps them for the rest of the run.
+    ControllerGuid guid{};
+    const SDL_JoystickGUID deviceGuid = SDL_JoystickGetDeviceGUID(deviceIndex);
+    std::copy(std::begin(deviceGuid.data), std::end(deviceGuid.data), guid.begin());
+    for (const std::string& line : mappings_.For(guid)) SDL_GameControllerAddMapping(line.c_str());
     Device device;
     if (SDL_IsGameController(deviceIndex))
         device.controller = SDL_GameControllerOpen(deviceIndex);

@@ -7,8 +7,10 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/InputLatches.h"
+#include "settings/ControllerMappings.h"
 #include "settings/PlayerSettings.h"
 
 struct _SDL_GameController;
@@ -18,8 +20,9 @@ union SDL_Event;
 class Controllers {
 public:
     // Starts SDL's game controller support and reads the player's mapping file when there
-    // is one (an unreadable one is reported on standard error). Devices already plugged in
-    // are opened by the events SDL sends for them.
+    // is one (one refused or cut short is named on standard error, and in Notes()).
+    // Devices already plugged in are opened by the events SDL sends for them; each is
+    // handed the file's lines for it as it is opened (see ControllerMappings.h).
     Controllers(InputLatches& latches, const PlayerSettings& settings, const std::string& mappingFile);
     ~Controllers();
     Controllers(const Controllers&) = delete;
@@ -30,6 +33,8 @@ public:
     void SetSongPlaying(bool playing) { songPlaying_ = playing; }
     // How many devices are open now.
     int Count() const { return static_cast<int>(devices_.size()); }
+    // What was said on standard error about the mapping file or the controllers.
+    const std::vector<std::string>& Notes() const { return notes_; }
 
 private:
     struct Device {
@@ -45,4 +50,6 @@ private:
     bool available_ = false;
     bool songPlaying_ = false;
     std::map<int, Device> devices_;  // by SDL's instance number
+    ControllerMappings mappings_;
+    std::vector<std::string> notes_;
 };

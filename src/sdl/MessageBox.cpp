@@ -15,29 +15,6 @@ constexpr int ButtonWidth = 64, ButtonHeight = 22;
 constexpr int MaxBoxWidth = 304, MinBoxWidth = 160;
 constexpr Rgb Face = 0xC0C0C0, TitleBar = 0x000080, Shadow = 0x808080, HintInk = 0x303030;
 
-// The longest start of `line` (in characters) that fits `width`, at least one character.
-size_t FittingChars(TextPainter& text, const std::string& line, int width) {
-    const size_t count = CharCount(line);
-    size_t fits = 1;
-    while (fits < count && text.Width(CharSlice(line, 0, fits + 1), TextPoints) <= width) ++fits;
-    return fits;
-}
-
-void WrapLine(TextPainter& text, std::string line, int width, std::vector<std::string>& out) {
-    while (text.Width(line, TextPoints) > width) {
-        const size_t fits = FittingChars(text, line, width);
-        // Break after the last blank that fits, when there is one.
-        const std::string head = CharSlice(line, 0, fits);
-        const size_t blank = head.find_last_of(' ');
-        const size_t cut = blank != std::string::npos && blank > 0 ? blank : head.size();
-        out.push_back(line.substr(0, cut));
-        const size_t next = line.find_first_not_of(' ', cut);
-        if (next == std::string::npos) return;
-        line = line.substr(next);
-    }
-    out.push_back(line);
-}
-
 // A yellow triangle with a black border and a black exclamation mark, 24 x 24.
 void DrawWarningMark(Surface& s, int x, int y) {
     const int middle = x + MarkSize / 2;
@@ -55,22 +32,13 @@ void DrawWarningMark(Surface& s, int x, int y) {
 // The title, cut to the characters that fit.
 std::string Fitted(TextPainter& text, const std::string& title, int width) {
     if (text.Width(title, TextPoints) <= width) return title;
-    return CharSlice(title, 0, FittingChars(text, title, width));
+    return CharSlice(title, 0, FittingChars(text, title, width, TextPoints));
 }
 
 }  // namespace
 
 std::vector<std::string> WrapText(TextPainter& text, const std::string& message, int width) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= message.size()) {
-        size_t end = message.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = message.size();
-        WrapLine(text, message.substr(start, end - start), width, lines);
-        if (end == message.size()) break;
-        start = end + (message.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
-    return lines;
+    return WrapText(text, message, width, TextPoints);
 }
 
 BoxButton DrawMessageBox(Surface& screen, TextPainter& text, const std::string& message, MessageIcon icon,

@@ -1,9 +1,6 @@
 #include "sdl/SdlPlatform.h"
 
 #include <SDL2/SDL.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,7 +14,9 @@
 
 #include "platform/Text.h"
 #include "sdl/Controllers.h"
+#include "sdl/DisplayLoss.h"
 #include "sdl/MessageBox.h"
+#include "sdl/SingleCopy.h"
 #include "sdl/Watchdog.h"
 #include "sdl/WindowManager.h"
 #include "sdl/sound/SdlSound.h"
@@ -98,6 +97,12 @@ std::string DisplayName() {
     return "";
 }
 
+// A lost X display ends the game as its close box does (see DisplayLoss.h).
+void WatchForDisplayLoss(const std::string& display) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::string(driver) == "x11") display_loss::Watch(display);
+}
+
 // Asks the game to close as its close box does; safe from any thread.
 void PushCloseEvent() {
     SDL_Event event{};
@@ -142,27 +147,6 @@ bool SdlPlatform::StartAside(std::function<void()> work) {
     }
 }
 
-bool SdlPlatform::AnotherInstanceRunning(const std::string& appPath) {
-    // An abstract-namespace socket: the kernel drops the claim when the process ends,
-    // and no file is created.
-    static int claim = -1;
-    if (claim >= 0) return false;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string name =
-        "vellquillonde2-" + std::to_string(getuid()) + "-" + std::to_string(std::hash<std::string>{}(appPath));
-    std::memcpy(address.sun_path + 1, name.data(), std::min(name.size(), sizeof address.sun_path - 2));
-    const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
-        close(fd);
-        return errno == EADDRINUSE;
-    }
-    claim = fd;
-    return false;
-}
-
 SdlPlatform::SdlPlatform(const std::string& caption, std::string applicationTitle, const PlayerSettings& settings,
                          const std::string& controllerMappings)
     : applicationTitle_(std::move(applicationTitle)), settings_(settings) {
@@ -189,6 +173,7 @@ SdlPlatform::SdlPlatform(const std::string& caption, std::string applicationTitl
                        " did not answer within " + std::to_string(DisplayAnswerLimit.count() / 1000) +
                        " seconds: no window could be opened.");
     OpenDisplay(driverNamed, display);
+    WatchForDisplayLoss(display);
     scale_ = ChooseScale();
     const int side = DrawSize * scale_;
     if (accelerated) {
@@ -220,17 +205,26 @@ SdlPlatform::SdlPlatform(const std::string& caption, std::string applicationTitl
     ShowFrame(shown_);  // black until the first screen
     answer.reset();
     sound_ = std::make_unique<SdlSound>();
-    if (!sound_->Available()) {
-        // Said once, so that a silent game is never a mystery; nothing else changes.
-        std::fprintf(stderr,
-                     "No sound: the sound device could not be opened (audio driver %s). The game plays on "
-                     "without sound, with the same timing. Check that the sound card or sound server is there "
-                     "and not held by another program, or name another driver in SDL_AUDIODRIVER (for example "
-                     "pulseaudio, pipewire or alsa).\n",
-                     sound_->Failure().c_str());
-        std::fflush(stderr);
-    }
+    if (!sound_->Available()) TellNoSound();
     controllers_ = std::make_unique<Controllers>(latches_, settings_, controllerMappings);
+}
+
+// Said once, so that a silent game is never a mystery; nothing else changes.
+void SdlPlatform::TellNoSound() {
+    const std::string sentence = "No sound: the sound device could not be opened (audio driver " + sound_->Failure() +
+                                 "). The game plays on without sound, with the same timing.";
+    std::fprintf(stderr,
+                 "%s Check that the sound card or sound server is there and not held by another program, or name "
+                 "another driver in SDL_AUDIODRIVER (for example pulseaudio, pipewire or alsa).\n",
+                 sentence.c_str());
+    std::fflush(stderr);
+    notices_.push_back(sentence);
+}
+
+std::vector<std::string> SdlPlatform::Notices() const {
+    std::vector<std::string> all = notices_;
+    all.insert(all.end(), controllers_->Notes().begin(), controllers_->Notes().end());
+    return all;
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -297,7 +291,16 @@ void SdlPlatform::TakeKeyEvents() {
 bool SdlPlatform::PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
+    ComeForwardWhenAsked();
     return !closed_;
+}
+
+// A second copy started on the same records asks this one to show its window: it is
+// raised (and restored when minimised), as far as the desktop lets a program do that.
+void SdlPlatform::ComeForwardWhenAsked() {
+    if (!single_copy::ForwardAsked()) return;
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
 }
 
 void SdlPlatform::Idle(int ms) {

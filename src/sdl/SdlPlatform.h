@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/InputLatches.h"
 #include "platform/Platform.h"
@@ -51,10 +52,6 @@ public:
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
-    // True when another copy of the game (same user, same game folder) is running. The
-    // first caller keeps the claim for the life of the process. Touches no file.
-    static bool AnotherInstanceRunning(const std::string& appPath);
-
     // The tick (SDL's clock) at which the latest press of this lane key was received.
     uint32_t LastPressTick(int lane) const { return lastPressTick_[lane]; }
     int Scale() const { return scale_; }
@@ -62,6 +59,9 @@ public:
     bool HasAudio() const;
     // How many game controllers and joysticks are plugged in and open.
     int ControllerCount() const;
+    // What the platform said on standard error as it opened (no sound, the controller
+    // mappings file refused or cut short), one sentence each, for the game's window too.
+    std::vector<std::string> Notices() const;
 
     uint32_t TickCount() override;
     bool PumpEvents() override;
@@ -88,8 +88,10 @@ public:
 
 private:
     void OpenDisplay(bool driverNamed, const std::string& display);
+    void TellNoSound();
 
     void HandleEvent(const SDL_Event& event);
+    void ComeForwardWhenAsked();
     void TakeKeyEvents();
     bool QueryKey(int key);
     // Puts `frame` on the screen; Redraw shows it again after the window changed.
@@ -130,4 +132,5 @@ private:
     std::array<uint32_t, 5> lastPressTick_{};
     std::unique_ptr<SdlSound> sound_;
     std::unique_ptr<TextPainter> boxText_;
+    std::vector<std::string> notices_;
 };

@@ -19,6 +19,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The signals that end the game, keeping its records: kill's default, Ctrl-C, and the
+// terminal it was started from closing.
+constexpr int StopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 // Written by the signal handler, which may do nothing else than set a lock-free atomic
 // and write to a pipe (both async-signal-safe); read by the watchdog's thread.
 std::atomic<int> pendingSignal{0};
@@ -48,6 +52,24 @@ void OnStopSignal(int signal) {
     errno = savedErrno;
 }
 
+// Set in a process forked by a library: it has no records of its own to keep.
+std::atomic<bool> forkedChild{false};
+
+// "vellquillonde: " and `what` happened, then what the game does about it, as a line of
+// standard error.
+void Say(const std::string& what, bool keeping) {
+    const std::string line =
+        "vellquillonde: " + what +
+        (keeping ? ": the game saves its records, as its close box does, and ends.\n" : ": the game ends.\n");
+    (void)!::write(STDERR_FILENO, line.data(), line.size());
+}
+
+// SIGHUP comes when the terminal the game was started from closes: the player may not
+// have meant to end the game, so it says why it ends (wherever standard error still goes).
+void SayWhy(int signal, bool keeping) {
+    if (signal == SIGHUP) Say("the terminal the game was started from has closed", keeping);
+}
+
 // Ends the process as the signal would have without a handler.
 [[noreturn]] void EndBySignal(int signal) {
     std::signal(signal, SIG_DFL);
@@ -59,8 +81,8 @@ void OnStopSignal(int signal) {
 // process) ends by the stop signals as any process does, and with the game: it has no
 // watchdog thread to answer the handlers, and a box left behind would outlive its game.
 void InForkedChild() {
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
+    forkedChild.store(true);
+    for (const int signal : StopSignals) std::signal(signal, SIG_DFL);
     wakeWriteEnd.store(-1);
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
 }
@@ -97,6 +119,7 @@ int MillisecondsUntil(Clock::time_point when) {
             ::_exit(1);
         }
         if (const int signal = pendingSignal.exchange(0)) {
+            SayWhy(signal, watch.keep && !stopping);
             if (!watch.keep) EndBySignal(signal);  // nothing to keep yet, or any more
             stopSignal = signal;
             if (stopping) {
@@ -131,7 +154,7 @@ void Start() {
         action.sa_handler = OnStopSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
-        for (const int signal : {SIGTERM, SIGINT}) {
+        for (const int signal : StopSignals) {
             // A signal ignored by whoever started the game (SIGINT for a shell's background
             // job, nohup) stays ignored, as it would without handlers.
             struct sigaction before {};
@@ -156,6 +179,18 @@ Deadline::~Deadline() {
     Watch& watch = TheWatch();
     std::lock_guard<std::mutex> guard(watch.lock);
     watch.deadline.reset();
+}
+
+void EndKeepingRecords(const std::string& what, int statusWithoutKeeper) {
+    if (forkedChild.load()) ::_exit(statusWithoutKeeper);
+    Watch& watch = TheWatch();
+    std::function<int()> keep;
+    {
+        std::lock_guard<std::mutex> guard(watch.lock);
+        keep = watch.keep;
+    }
+    Say(what, static_cast<bool>(keep));
+    ::_exit(keep ? keep() : statusWithoutKeeper);
 }
 
 void SetStopHandling(std::function<void()> wake, std::function<int()> keep) {

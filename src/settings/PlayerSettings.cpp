@@ -37,9 +37,11 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
+constexpr std::string_view OffsetSetting = "audio-offset";
+
 // "lane3-key" -> {Key, 2}; "leave-button" -> {Button, Leave}; "audio-offset" -> {Offset, 0}.
 std::optional<std::pair<Kind, int>> SettingNamed(const std::string& name) {
-    if (name == "audio-offset") return std::pair{Kind::Offset, 0};
+    if (name == OffsetSetting) return std::pair{Kind::Offset, 0};
     const auto dash = name.find('-');
     if (dash == std::string::npos) return std::nullopt;
     const std::string who = name.substr(0, dash);
@@ -258,6 +260,31 @@ std::string ButtonName(int button) {
     return name ? name : "button " + std::to_string(button);
 }
 
+std::string SettingNameOf(std::string_view line) {
+    line = Trim(line);
+    if (line.empty() || line.front() == '#') return "";
+    const size_t equals = line.find('=');
+    return equals == std::string_view::npos ? "" : Lower(Trim(line.substr(0, equals)));
+}
+
+std::string WithAudioOffset(std::string_view text, int offsetMs) {
+    const std::string offsetLine = "audio-offset = " + std::to_string(offsetMs) + "\n";
+    std::string out;
+    bool placed = false;
+    while (!text.empty()) {
+        const size_t end = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (SettingNameOf(line) != OffsetSetting) {
+            out.append(line).push_back('\n');
+        } else if (!placed) {
+            out += offsetLine;
+            placed = true;
+        }
+    }
+    return placed ? out : out + offsetLine;
+}
+
 PlayerSettings ParseSettings(std::string_view text, std::vector<SettingsProblem>& problems) {
     std::vector<Entry> keys, buttons, joysticks;
     std::optional<Entry> offset;
@@ -273,7 +300,8 @@ PlayerSettings ParseSettings(std::string_view text, std::vector<SettingsProblem>
             problems.push_back({lineNumber, "a setting is written \"name = value\""});
             continue;
         }
-        const std::string name = Lower(Trim(line.substr(0, equals)));
+        // Named as SettingNameOf names it, which the writer of the audio offset follows.
+        const std::string name = SettingNameOf(line);
         const std::string_view value = Trim(line.substr(equals + 1));
         const auto setting = SettingNamed(name);
         if (!setting) {

@@ -63,6 +63,18 @@ struct SettingsProblem {
 // reported in `problems`, and the rest still applies.
 PlayerSettings ParseSettings(std::string_view text, std::vector<SettingsProblem>& problems);
 
+// The setting a line of the settings text names, as ParseSettings reads it: the text
+// before the line's first "=", with the blanks around it (any the C library counts as
+// space) trimmed, in lower case ("audio-offset"). Empty for a blank line, a comment and a
+// line without "=". Lines are what lies between line feeds.
+std::string SettingNameOf(std::string_view line);
+
+// The settings text with the audio offset `offsetMs` in it: the first line that names the
+// audio offset, as ParseSettings reads the lines, becomes "audio-offset = <offsetMs>" and
+// any later such lines go (the reader would refuse them); every other line is kept as it
+// is, each ended by a line feed. Without such a line, one is added at the end.
+std::string WithAudioOffset(std::string_view text, int offsetMs);
+
 // A key or a controller button by the name the settings give it; nothing for an unknown
 // name.
 std::optional<KeyBinding> KeyNamed(const std::string& name);

@@ -1,5 +1,7 @@
 #include "settings/SettingsFile.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "files/Files.h"
@@ -20,13 +22,6 @@ std::string WithSeparator(std::string folder) {
     return folder;
 }
 
-bool IsOffsetLine(const std::string& line) {
-    size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line.compare(start, 12, "audio-offset") != 0) return false;
-    start = line.find_first_not_of(" \t", start + 12);
-    return start != std::string::npos && line[start] == '=';
-}
-
 }  // namespace
 
 std::string SettingsFolder(const std::string& xdgConfigHome, const std::string& home) {
@@ -39,21 +34,29 @@ std::string CurrentSettingsFolder() {
     return SettingsFolder(Variable("XDG_CONFIG_HOME"), Variable("HOME"));
 }
 
-PlayerSettings LoadSettings(const std::string& folder, std::FILE* errors) {
+PlayerSettings LoadSettings(const std::string& folder, std::FILE* errors, std::vector<std::string>* notes) {
     if (folder.empty()) return {};
     const std::string path = folder + SettingsFileName;
-    if (!IsRegularFile(path)) return {};
-    const std::optional<FileHead> file = ReadFileHead(path, SettingsFileLimit);
-    if (!file) {
-        std::fprintf(errors, "%s: cannot be read; the default settings apply\n", path.c_str());
+    // "<file>" followed by `rest`: the whole path on `errors`, the file's name in `notes`.
+    const auto say = [&](const std::string& rest) {
+        std::fprintf(errors, "%s%s\n", path.c_str(), rest.c_str());
+        if (notes) notes->push_back(SettingsFileName + rest);
+    };
+    const FileCheck check = CheckFileToRead(path);
+    if (check.state == FileCheck::Missing) return {};
+    if (check.state == FileCheck::Refused) {
+        say(": " + check.why + "; the default settings apply");
         return {};
     }
-    if (file->cut)
-        std::fprintf(errors, "%s: longer than %zu bytes; only its start is read\n", path.c_str(), SettingsFileLimit);
+    const std::optional<FileHead> file = ReadFileHead(path, SettingsFileLimit);
+    if (!file) {
+        say(": cannot be read; the default settings apply");
+        return {};
+    }
+    if (file->cut) say(": longer than " + std::to_string(SettingsFileLimit) + " bytes; only its start is read");
     std::vector<SettingsProblem> problems;
     PlayerSettings settings = ParseSettings(file->bytes, problems);
-    for (const SettingsProblem& problem : problems)
-        std::fprintf(errors, "%s:%d: %s\n", path.c_str(), problem.line, problem.why.c_str());
+    for (const SettingsProblem& problem : problems) say(":" + std::to_string(problem.line) + ": " + problem.why);
     return settings;
 }
 
@@ -68,30 +71,32 @@ bool StoreAudioOffset(const std::string& folder, int offsetMs, std::string& why)
     }
     const std::string path = folder + SettingsFileName;
     std::string kept;
-    if (IsRegularFile(path)) {
+    // A new file is the player's alone, as the folder is; an existing one keeps its mode.
+    mode_t mode = 0600;
+    ModeRule rule = ModeRule::Umask;
+    const FileCheck check = CheckFileToRead(path);
+    if (check.state == FileCheck::Refused) {
+        why = path + " " + check.why;
+        return false;
+    }
+    if (check.state == FileCheck::Readable) {
         const std::optional<FileHead> file = ReadFileHead(path, SettingsFileLimit);
-        if (!file || file->cut) {
+        struct stat info {};
+        if (!file || file->cut || stat(path.c_str(), &info) != 0) {
             why = path + " cannot be read whole";
             return false;
         }
         kept = file->bytes;
+        mode = info.st_mode & 07777;
+        rule = ModeRule::Exact;
     }
-    // The offset line takes the place of the first one there was; others go.
-    const std::string line = "audio-offset = " + std::to_string(offsetMs);
-    std::string out;
-    bool placed = false;
-    size_t start = 0;
-    while (start < kept.size()) {
-        const size_t end = std::min(kept.find('\n', start), kept.size());
-        const std::string current = kept.substr(start, end - start);
-        if (!IsOffsetLine(current))
-            out += current + "\n";
-        else if (!placed)
-            out += line + "\n", placed = true;
-        start = end + 1;
+    const std::string out = WithAudioOffset(kept, offsetMs);
+    // The reader reads this far; the offset must stay within its reach.
+    if (out.size() > SettingsFileLimit) {
+        why = path + " would be longer than " + std::to_string(SettingsFileLimit / 1024) + " KiB";
+        return false;
     }
-    if (!placed) out += line + "\n";
-    switch (ReplaceFile(path, out, 0600)) {
+    switch (ReplaceFile(path, out, mode, rule)) {
         case ReplaceOutcome::Replaced: return true;
         case ReplaceOutcome::TargetIsLink:
             why = path + " is a symbolic link, and the game does not write through links";

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "settings/PlayerSettings.h"
 
@@ -19,8 +20,10 @@ std::string SettingsFolder(const std::string& xdgConfigHome, const std::string& 
 std::string CurrentSettingsFolder();
 
 // The settings in `folder`'s settings file: the defaults when there is none. Every line
-// not taken is reported on `errors` as "<file>:<line>: <why>", one line each.
-PlayerSettings LoadSettings(const std::string& folder, std::FILE* errors);
+// not taken is reported on `errors` as "<file>:<line>: <why>", one line each, as is a
+// file that cannot be read, or only in part. `notes`, when given, gets the same sentences
+// with the file named without its folder ("settings.txt:4: ..."), for the window.
+PlayerSettings LoadSettings(const std::string& folder, std::FILE* errors, std::vector<std::string>* notes = nullptr);
 
 // Sets the audio offset in `folder`'s settings file, keeping every other line as it is
 // (the file and the folder are made when missing). False, with the reason in `why`, when

@@ -42,6 +42,9 @@ fail() {
 start_x() {
     local fonts=(-fp built-ins)
     [ "${2:-}" = fonts ] && fonts=()
+    # Emptied first: a second server of the same test must not be taken for ready by the
+    # first one's number still in the file.
+    : >"$WORK/display"
     exec 3<> "$WORK/display"
     Xvfb -displayfd 3 -noreset "${fonts[@]}" -screen 0 "${1:-1024x768}x24" -nolisten tcp >/dev/null 2>&1 &
     XVFB_PID=$!

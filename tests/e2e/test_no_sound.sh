@@ -14,6 +14,9 @@ said=$(grep -c '^No sound: the sound device could not be opened (audio driver al
 [ "$said" -eq 1 ] || fail "the missing sound device was told $said times: $(cat "$WORK/game.err")"
 grep -q 'The game plays on without sound' "$WORK/game.err" || fail "the message does not say the game plays on"
 grep -q 'SDL_AUDIODRIVER' "$WORK/game.err" || fail "the message does not say what to check"
+# The window says so too, under the menu, in orange: a player who started the game from
+# the desktop's menu sees it.
+[ "$(count_colour title 0 287 ff9933 320 33)" -gt 100 ] || fail "no sound is not shown under the menu"
 # The game answers as ever: FREE MODE's song list.
 title_cursor_to 1
 key v

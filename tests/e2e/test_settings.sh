@@ -32,6 +32,9 @@ wait_colour title 70 110 00ff00 30 30 20 || fail "no title screen"
 # (SDL's disk audio driver says so on standard error too.)
 [ "$(grep -v '^CRITICAL' "$WORK/game.err")" = "$SETTINGS:4: there is no setting called \"lane2 key\"
 $SETTINGS:5: L is already the key for lane 3" ] || fail "standard error: $(cat "$WORK/game.err")"
+# The window says so too, under the menu, in orange: a player who started the game from
+# the desktop's menu sees it.
+[ "$(count_colour title 0 287 ff9933 320 33)" -gt 100 ] || fail "the refused lines are not shown under the menu"
 
 key c v
 sleep 0.3
@@ -47,4 +50,25 @@ wait_exit "$GAME_PID" || true
 GAME_PID=""
 cmp -s "$SETTINGS" "$WORK/settings.before" || fail "the settings file was written"
 [ "$(ls -A "$XDG_CONFIG_HOME/vellquillonde")" = "settings.txt" ] || fail "files made beside the settings"
+
+# A settings file that is no file is named with why, and the game starts with the defaults:
+# a FIFO without a writer does not hold the start.
+for kind in folder fifo loop zero; do
+    rm -rf "$SETTINGS"
+    case $kind in
+        folder) mkdir "$SETTINGS"; why="is a folder, not a file" ;;
+        fifo) mkfifo "$SETTINGS"; why="is a named pipe (FIFO), not a file" ;;
+        loop) ln -s "$SETTINGS" "$SETTINGS"; why="is a loop of symbolic links" ;;
+        zero) ln -s /dev/zero "$SETTINGS"; why="is a device, not a file" ;;
+    esac
+    start_game
+    wait_colour "title-$kind" 70 110 00ff00 30 30 20 || fail "no title screen with a settings file that is a $kind"
+    grep -qxF "$SETTINGS: $why; the default settings apply" "$WORK/game.err" ||
+        fail "a settings file that is a $kind: $(cat "$WORK/game.err")"
+    key c
+    wait_colour "moved-$kind" 70 140 00ff00 30 30 20 || fail "C (the default key) did not move the menu ($kind)"
+    kill "$GAME_PID"
+    wait_exit "$GAME_PID" || true
+    GAME_PID=""
+done
 echo "settings e2e: ok"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The built game in a real window: title screen pixels, the single-instance rule, the
-# cursor sound, and EXIT.
+# The built game in a real window: title screen pixels, the one-copy rule, the cursor
+# sound, and EXIT.
 source "$(dirname "$0")/lib.sh"
 start_x
 copy_game
@@ -16,8 +16,14 @@ band=$(convert "$WORK/title.png" -crop 320x80+0+16 +repage -format "%[fx:mean]" 
 above=$(convert "$WORK/title.png" -crop 320x16+0+0 +repage -format "%[fx:mean]" info:)
 awk "BEGIN{exit !($band > 0.02 && $above == 0)}" || fail "title band not between y 16 and 95 (band $band, above $above)"
 
-# A second copy ends at once and silently; the first keeps running.
-SDL_AUDIODRIVER=dummy timeout 10 "$WORK/game/vellquillonde" || fail "second copy exited with $?"
+# A second copy says that the game is running and ends with status 3; the first keeps
+# running. (Given no display, it says so on standard error alone; test_one_copy.sh shows
+# its message box.)
+status=0
+DISPLAY= WAYLAND_DISPLAY= timeout 10 "$WORK/game/vellquillonde" 2>"$WORK/second.err" || status=$?
+[ "$status" -eq 3 ] || fail "second copy exited with $status: $(cat "$WORK/second.err")"
+grep -q '^Vell Quillonde 2nd Volume: The game is already running with the records in ' "$WORK/second.err" ||
+    fail "the second copy said: $(cat "$WORK/second.err")"
 kill -0 "$GAME_PID" || fail "the first copy ended"
 
 # C moves the cursor with a sound: the disk audio driver's output is not silent after it.
