@@ -11,7 +11,7 @@
 #include <vector>
 
 // Bounds of an own chart: far above a 15-minute song at any tempo a chart is written in.
-inline constexpr int MaxStepChartSteps = 200000;
+inline constexpr int MaxStepChartSteps = 65536;
 inline constexpr double MinStepChartBpm = 0.01;  // one step of 25 minutes
 inline constexpr double MaxStepChartBpm = 1e6;   // one step of 15 microseconds
 

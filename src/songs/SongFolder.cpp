@@ -83,6 +83,11 @@ FolderFiles FindFiles(const std::string& folder) {
     return files;
 }
 
+std::string SizeText(long long bytes) {
+    return bytes >= 1024 * 1024 ? std::to_string(bytes / (1024 * 1024)) + " MiB"
+                                : std::to_string(bytes / 1024) + " KiB";
+}
+
 // Whether `name` in `folder` is an ordinary file of at most `limit` bytes; a sentence when not.
 std::string CheckFile(const std::string& folder, const std::string& name, long long limit, const char* what) {
     struct stat info {};
@@ -93,8 +98,7 @@ std::string CheckFile(const std::string& folder, const std::string& name, long l
     }
     if (!S_ISREG(info.st_mode)) return "its " + name + " is " + KindOf(info.st_mode) + ", not a file";
     if (info.st_size > limit)
-        return "its " + name + " is larger than any " + what + " (" + std::to_string(info.st_size / (1024 * 1024)) +
-               " MiB)";
+        return "its " + name + " is larger than any " + what + " (" + SizeText(info.st_size) + ")";
     return "";
 }
 
@@ -170,7 +174,7 @@ SongCharts ReadSongCharts(const std::string& folder, const std::string& pack) {
         return result;
     }
     const std::optional<std::string> bytes =
-        ReadSmallFile(folder, entry.chartFile, MaxNotesFileBytes, "chart (over 4 MiB)", entry.fault);
+        ReadSmallFile(folder, entry.chartFile, MaxNotesFileBytes, "chart", entry.fault);
     if (!bytes) return result;
     FiveFretRead read = !files.midi.empty() ? ReadNotesMidi(*bytes) : ReadNotesChart(*bytes);
     if (!read.charts) {

@@ -55,6 +55,8 @@ public:
             const std::string ta = Lower(a.title), tb = Lower(b.title);
             return ta != tb ? ta < tb : a.folder < b.folder;
         });
+        std::sort(library_.notes.begin(), library_.notes.end(),
+                  [](const ScanNote& a, const ScanNote& b) { return a.path < b.path; });
         if (!cacheFile.empty() && (changed_ || fresh_.size() != cache_.size())) WriteSongCache(cacheFile, fresh_);
         return std::move(library_);
     }
@@ -109,29 +111,36 @@ private:
         path.push_back(id);
         // A song in a songs folder itself has no pack; one deeper belongs to the folder above it.
         const std::string childPack = depth == 0 ? "" : folder.substr(folder.rfind('/') + 1);
-        for (const std::string& entryName : names) {
-            if (entryName.front() == '.') continue;  // hidden
-            const std::string child = folder + "/" + entryName;
-            struct stat info {};
-            if (::stat(child.c_str(), &info) != 0) {
+        // Folders themselves first, then links to folders: a pack that is also linked
+        // elsewhere is listed under its own name.
+        for (const bool links : {false, true})
+            for (const std::string& entryName : names) {
+                if (entryName.front() == '.') continue;  // hidden
+                const std::string child = folder + "/" + entryName;
                 struct stat link {};
-                if (::lstat(child.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
-                    Note(child, errno == ELOOP ? "is a symbolic link loop; passed over"
-                                               : "is a symbolic link that leads nowhere; passed over");
-                continue;
+                if (::lstat(child.c_str(), &link) != 0 || S_ISLNK(link.st_mode) != links) continue;
+                Child(child, childPack, depth, path);
             }
-            if (S_ISDIR(info.st_mode)) {
-                if (depth + 1 > MaxFolderDepth) {
-                    Note(child, "lies deeper than " + std::to_string(MaxFolderDepth) + " folders; not searched");
-                    continue;
-                }
-                Folder(child, childPack, depth + 1, {info.st_dev, info.st_ino}, path);
-            } else if (!S_ISREG(info.st_mode)) {
-                Note(child, "is " + KindOf(info.st_mode) + ", not a folder or a file; passed over");
-            }
-        }
         path.pop_back();
         return true;
+    }
+
+    void Child(const std::string& child, const std::string& pack, int depth, std::vector<FolderId>& path) {
+        struct stat info {};
+        if (::stat(child.c_str(), &info) != 0) {
+            Note(child, errno == ELOOP ? "is a symbolic link loop; passed over"
+                                       : "is a symbolic link that leads nowhere; passed over");
+            return;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            if (depth + 1 > MaxFolderDepth) {
+                Note(child, "lies deeper than " + std::to_string(MaxFolderDepth) + " folders; not searched");
+                return;
+            }
+            Folder(child, pack, depth + 1, {info.st_dev, info.st_ino}, path);
+        } else if (!S_ISREG(info.st_mode)) {
+            Note(child, "is " + KindOf(info.st_mode) + ", not a folder or a file; passed over");
+        }
     }
 
     void Song(const std::string& folder, const std::string& pack) {

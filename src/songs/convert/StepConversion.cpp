@@ -96,7 +96,7 @@ std::optional<ConvertedChart> ConvertToSteps(const SourceChart& source, ChordRul
     for (size_t i = 0; i < events.size(); ++i) {
         const long long step = sixteenths[i] + lead;
         if (step < 0 || step >= MaxStepChartSteps - LeadSteps) {
-            report.leftOut += static_cast<int>(events[i].lanes.size());
+            ++report.leftOut;
             continue;
         }
         const auto s = static_cast<size_t>(step);
