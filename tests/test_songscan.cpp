@@ -152,12 +152,12 @@ TEST(SongScan, LinkLoopsFifosAndHugeFilesOutsideSongsArePassedOverWithASentence)
     ASSERT_EQ(library.songs.size(), 1u);
     EXPECT_EQ(library.songs[0].fault, "");
     EXPECT_EQ(Notes(library),
-              songs + "/again: leads to a folder already searched by another path; passed over\n" +  //
-                  songs + "/dangling: is a symbolic link that leads nowhere; passed over\n" +        //
-                  songs + "/pack/a fifo: is a FIFO, not a folder or a file; passed over\n" +         //
+              songs + "/again: leads to a folder already searched by another path\n" +  //
+                  songs + "/dangling: is a symbolic link that leads nowhere\n" +        //
+                  songs + "/pack/a fifo: is a FIFO, not a folder or a file\n" +         //
                   songs +
-                  "/pack/up: is a symbolic link that leads back into a folder holding it (a loop); passed over\n" +
-                  songs + "/self: is a symbolic link loop; passed over\n");
+                  "/pack/up: is a symbolic link that leads back into a folder holding it (a loop)\n" +
+                  songs + "/self: is a symbolic link loop\n");
 }
 
 TEST(SongScan, AnUnreadableFolderGetsASentenceAndTheRestIsListed) {

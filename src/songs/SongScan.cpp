@@ -69,11 +69,11 @@ private:
     bool Folder(const std::string& folder, const std::string& pack, int depth, FolderId id,
                 std::vector<FolderId>& path) {
         if (std::find(path.begin(), path.end(), id) != path.end()) {
-            Note(folder, "is a symbolic link that leads back into a folder holding it (a loop); passed over");
+            Note(folder, "is a symbolic link that leads back into a folder holding it (a loop)");
             return true;
         }
         if (!visited_.insert(id).second) {
-            Note(folder, "leads to a folder already searched by another path; passed over");
+            Note(folder, "leads to a folder already searched by another path");
             return true;
         }
         if (++scanned_ > MaxScannedFolders) {
@@ -128,8 +128,8 @@ private:
     void Child(const std::string& child, const std::string& pack, int depth, std::vector<FolderId>& path) {
         struct stat info {};
         if (::stat(child.c_str(), &info) != 0) {
-            Note(child, errno == ELOOP ? "is a symbolic link loop; passed over"
-                                       : "is a symbolic link that leads nowhere; passed over");
+            Note(child, errno == ELOOP ? "is a symbolic link loop"
+                                       : "is a symbolic link that leads nowhere");
             return;
         }
         if (S_ISDIR(info.st_mode)) {
@@ -139,7 +139,7 @@ private:
             }
             Folder(child, pack, depth + 1, {info.st_dev, info.st_ino}, path);
         } else if (!S_ISREG(info.st_mode)) {
-            Note(child, "is " + KindOf(info.st_mode) + ", not a folder or a file; passed over");
+            Note(child, "is " + KindOf(info.st_mode) + ", not a folder or a file");
         }
     }
 
