@@ -3,8 +3,8 @@
 // converted; on a later start the cache answers for every unchanged folder. Each round
 // times a first start and then a later one; the medians are printed.
 //   song_scan [ROUNDS] [--drop-caches]
-// --drop-caches also empties the kernel's page cache before each first start (as root),
-// so that the files come from the disk as after a reboot.
+// --drop-caches also empties the kernel's page cache before each start (as root), so that
+// the folders and files come from the disk as after a reboot.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +53,11 @@ double SecondsOf(const std::vector<std::string>& roots, const std::string& cache
     return elapsed.count();
 }
 
+void DropCaches() {
+    sync();
+    std::ofstream("/proc/sys/vm/drop_caches") << "3\n";
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -80,12 +85,10 @@ int main(int argc, char** argv) {
     int listed = 0, read = 0;
     for (int round = 0; round < rounds; ++round) {
         fs::remove(cache);
-        if (dropCaches) {
-            sync();
-            std::ofstream("/proc/sys/vm/drop_caches") << "3\n";
-        }
+        if (dropCaches) DropCaches();
         first.push_back(SecondsOf({songs}, cache, listed, read));
         std::printf("round %d: first start %.3f s (%d songs, %d read)", round + 1, first.back(), listed, read);
+        if (dropCaches) DropCaches();
         later.push_back(SecondsOf({songs}, cache, listed, read));
         std::printf(", later start %.3f s (%d read)\n", later.back(), read);
     }

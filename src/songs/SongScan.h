@@ -1,7 +1,15 @@
 // The scan of the songs folders: every song folder found at any depth (a folder holding a
-// song is one song, the folder above it its pack), read or taken from the cache. It only
-// reads files and its cache, so the game can run it aside (RunAside) and read its progress
-// meanwhile.
+// song is one song, the folder above it its pack), read or taken from the cache. It touches
+// nothing but its arguments, the files and its cache, so the game can run it aside and
+// read its progress meanwhile; the work must own what it is given, since the program may
+// end before it does:
+//
+//     auto progress = std::make_shared<ScanProgress>();
+//     SongLibrary library = RunAside<SongLibrary>(io, [places, progress] {
+//         return ScanSongs(places.roots, places.cacheFile, progress.get());
+//     });
+//
+// with the screen showing progress->songs while it runs (RunAside pumps the window's events).
 #pragma once
 
 #include <atomic>

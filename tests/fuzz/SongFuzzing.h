@@ -10,6 +10,17 @@
 #include "songs/convert/ChartFigures.h"
 #include "songs/fivefret/FiveFretCharts.h"
 
+// The chart's text reads back as the same chart.
+inline void RequireSameAfterText(const ChartHeader& header, const StepChart& chart) {
+    ChartHeader again;
+    StepChart reread;
+    FUZZ_REQUIRE(ParseStepChartText(WriteStepChartText(header, chart), again, reread) == StepChartFault::None);
+    FUZZ_REQUIRE(reread.steps == chart.steps && reread.firstStepMs == chart.firstStepMs);
+    FUZZ_REQUIRE(reread.tempos.size() == chart.tempos.size());
+    for (size_t j = 0; j < chart.tempos.size(); ++j)
+        FUZZ_REQUIRE(reread.tempos[j].step == chart.tempos[j].step && reread.tempos[j].bpm == chart.tempos[j].bpm);
+}
+
 inline void CheckConverted(const SourceChart& source, const ConvertedChart& converted) {
     const StepChart& chart = converted.chart;
     const ConversionReport& r = converted.report;
@@ -23,13 +34,7 @@ inline void CheckConverted(const SourceChart& source, const ConvertedChart& conv
         const double expected = source.zeroMs + source.tempo.MsAt((static_cast<double>(s) - r.leadInSteps) / 4.0);
         FUZZ_REQUIRE(std::abs(starts[s] - expected) <= 1.0);
     }
-    ChartHeader header;
-    StepChart reread;
-    FUZZ_REQUIRE(ParseStepChartText(WriteStepChartText(header, chart), header, reread) == StepChartFault::None);
-    FUZZ_REQUIRE(reread.steps == chart.steps && reread.firstStepMs == chart.firstStepMs);
-    FUZZ_REQUIRE(reread.tempos.size() == chart.tempos.size());
-    for (size_t j = 0; j < chart.tempos.size(); ++j)
-        FUZZ_REQUIRE(reread.tempos[j].step == chart.tempos[j].step && reread.tempos[j].bpm == chart.tempos[j].bpm);
+    RequireSameAfterText(ChartHeader{}, chart);
     const int level = LevelOf(chart);
     FUZZ_REQUIRE(level >= 1 && level <= 7);
 }

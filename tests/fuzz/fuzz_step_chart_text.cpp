@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "FuzzSupport.h"
-#include "chart/StepChartText.h"
+#include "SongFuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ChartHeader header;
@@ -14,12 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     FUZZ_REQUIRE(IsWellFormed(chart));
     FUZZ_REQUIRE(NoteCountOf(chart) > 0);
-    ChartHeader again;
-    StepChart reread;
-    FUZZ_REQUIRE(ParseStepChartText(WriteStepChartText(header, chart), again, reread) == StepChartFault::None);
-    FUZZ_REQUIRE(reread.steps == chart.steps && reread.firstStepMs == chart.firstStepMs);
-    FUZZ_REQUIRE(reread.tempos.size() == chart.tempos.size());
-    for (size_t j = 0; j < chart.tempos.size(); ++j)
-        FUZZ_REQUIRE(reread.tempos[j].step == chart.tempos[j].step && reread.tempos[j].bpm == chart.tempos[j].bpm);
+    RequireSameAfterText(header, chart);
     return 0;
 }
