@@ -87,6 +87,11 @@ TEST(Muldjord, AllSixteenChartsImportWithEveryStepOnTheSongsTempoMap) {
             EXPECT_GE(std::find_if(chart.steps.begin(), chart.steps.end(), [](uint8_t n) { return n != 0; }) -
                           chart.steps.begin(),
                       LeadSteps);
+            // The chord rule follows at least as many of the chart's moves as taking every
+            // chord's lowest or highest note would.
+            const SourceChart source{tempo, song.source->notes[static_cast<size_t>(d)], song.entry.delayMs};
+            for (const ChordRule other : {ChordRule::Lowest, ChordRule::Highest})
+                EXPECT_GE(r.movesFollowed, ConvertToSteps(source, other)->report.movesFollowed);
             // Its chart text reads back as the same steps at the same times.
             ChartHeader header;
             StepChart reread;

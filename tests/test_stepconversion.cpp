@@ -165,6 +165,8 @@ TEST(ChordRule, AChordTakesTheLaneThatMovesTheWayTheChartMoves) {
         {"up with nothing above the lane before: the highest", {{2}, {1, 4}, {3, 4}}, {2, 4, 4}},
         {"level with the note before: the nearest lane", {{3}, {2, 4}, {3}}, {3, 2, 3}},
         {"single notes are themselves", {{5}, {1}, {3}}, {5, 1, 3}},
+        // Down to the chord, then up to 4: from 4 (the nearest lane down) the way up is shut.
+        {"a chord takes the lane from which the next move goes the chart's way too", {{5}, {2, 4}, {4}}, {5, 2, 4}},
     };
     for (const Case& c : cases) EXPECT_EQ(ReduceChords(c.events, ChordRule::FollowMovement), c.lanes) << c.what;
     EXPECT_EQ(ReduceChords({{1, 2}, {3, 5}}, ChordRule::Lowest), (std::vector<int>{1, 3}));

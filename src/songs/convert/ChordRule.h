@@ -4,11 +4,12 @@
 #include <vector>
 
 enum class ChordRule {
-    // The note that moves the way the chart moves: when the chord as a whole (the mean of
-    // its lanes) lies above the event before it, the lowest of its lanes above the lane
-    // played before; below it, the highest below; level with it, the lane played before
-    // (or the nearest). A repeated chord stays on its lane, a climbing run of chords
-    // climbs, and each move is the smallest that goes the right way.
+    // The notes that move the way the chart moves. The chart's hand is at the mean lane of
+    // each chord (a single note: its lane), and from one moment to the next it goes up,
+    // down or stays. The lanes chosen follow as many of those moves as any choice can, and
+    // among such choices move the least in all: a shortest path over the five lanes. A
+    // repeated chord stays on its lane, a climbing run of chords climbs, and each move is
+    // the smallest that goes the right way.
     FollowMovement,
     Lowest,   // the lowest lane (measured against FollowMovement)
     Highest,  // the highest lane (likewise)
