@@ -155,9 +155,8 @@ TEST(SongScan, LinkLoopsFifosAndHugeFilesOutsideSongsArePassedOverWithASentence)
               songs + "/again: leads to a folder already searched by another path\n" +  //
                   songs + "/dangling: is a symbolic link that leads nowhere\n" +        //
                   songs + "/pack/a fifo: is a FIFO, not a folder or a file\n" +         //
-                  songs +
-                  "/pack/up: is a symbolic link that leads back into a folder holding it (a loop)\n" +
-                  songs + "/self: is a symbolic link loop\n");
+                  songs + "/pack/up: is a symbolic link that leads back into a folder holding it (a loop)\n" + songs +
+                  "/self: is a symbolic link loop\n");
 }
 
 TEST(SongScan, AnUnreadableFolderGetsASentenceAndTheRestIsListed) {
@@ -166,6 +165,8 @@ TEST(SongScan, AnUnreadableFolderGetsASentenceAndTheRestIsListed) {
     MakeSong(songs + "/open/song", "Open");
     MakeSong(songs + "/locked/song", "Locked");
     fs::permissions(songs + "/locked", fs::perms::none);
+    fs::create_directories(root / "locked songs");
+    fs::permissions(root / "locked songs", fs::perms::none);
     // Root reads every folder: the scan runs as nobody then, in a child.
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
@@ -173,8 +174,10 @@ TEST(SongScan, AnUnreadableFolderGetsASentenceAndTheRestIsListed) {
     if (child == 0) {
         close(ends[0]);
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-        const SongLibrary library = ScanSongs({songs}, "");
-        std::string report = std::to_string(library.songs.size()) + "\n" + Notes(library);
+        const SongLibrary open = ScanSongs({songs}, "");
+        const SongLibrary closed = ScanSongs({root / "locked songs"}, "");
+        std::string report = std::to_string(open.songs.size()) + (open.readable ? " readable\n" : "\n") + Notes(open) +
+                             (closed.readable ? "readable\n" : "") + Notes(closed);
         if (write(ends[1], report.data(), report.size()) < 0) _exit(4);
         _exit(0);
     }
@@ -186,7 +189,10 @@ TEST(SongScan, AnUnreadableFolderGetsASentenceAndTheRestIsListed) {
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(report, "1\n" + songs + "/locked: cannot be read (Permission denied)\n");
+    // A folder inside cannot be read: the rest is listed. A songs folder itself cannot: the
+    // list is not whole (--songs ends with status 1).
+    EXPECT_EQ(report, "1 readable\n" + songs + "/locked: cannot be read (Permission denied)\n" + root / "locked songs" +
+                          ": cannot be read (Permission denied)\n");
 }
 
 TEST(SongCache, ALaterScanReadsOnlyWhatChangedAndADamagedLineCostsOnlyItsFolder) {
