@@ -118,6 +118,13 @@ TEST(SongTool, ImportPrintsWhatTheConversionDidAndWritesChartsTheGameReadsBack) 
     EXPECT_TRUE(fs::exists(out + "/easy.txt"));
     EXPECT_FALSE(fs::exists(out + "/medium.txt"));
 
+    // vqchart check reads it as an own chart, not with the shipped charts' rules.
+    const ToolRun check = RunCommand(std::string(VQ_GAME_DIR) + "/vqchart check '" + out + "/expert.txt'");
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find(": OK (an own song's chart)\n"), std::string::npos) << check.output;
+    EXPECT_NE(check.output.find("  step 0 at:     -1960.000 ms from the audio's start\n"), std::string::npos)
+        << check.output;
+
     fs::remove(song + "/song.ogg");
     const ToolRun refused = RunCommand(std::string(VQ_GAME_DIR) + "/vqchart import '" + song + "'");
     EXPECT_EQ(refused.status, 1);

@@ -106,3 +106,35 @@ int ImportSong(const std::string& folder, const std::string& outFolder, std::ost
     }
     return status;
 }
+
+bool CheckOwnChart(const std::string& file, std::ostream& out, int& status) {
+    constexpr size_t MaxOwnChartBytes = 8 * 1024 * 1024;  // 65536 steps and as many tempo entries
+    const std::optional<FileHead> head = ReadFileHead(file, MaxOwnChartBytes);
+    if (!head || head->bytes.find(OwnChartMark) == std::string::npos) return false;
+    ChartHeader header;
+    StepChart chart;
+    const StepChartFault fault = ParseStepChartText(head->bytes, header, chart);
+    if (fault == StepChartFault::NotOwnChart) return false;
+    if (head->cut || fault != StepChartFault::None) {
+        out << file
+            << ": REFUSED: " << (head->cut ? "it is larger than any own chart" : StepChartFaultMessage(fault, file))
+            << "\n";
+        status = 1;
+        return true;
+    }
+    const std::vector<double> starts = StepStartsMs(chart);
+    const double figure = DifficultyFigure(chart.steps, starts);
+    out << file << ": OK (an own song's chart)\n"
+        << "  title:         " << header.Title << "\n"
+        << "  music:         " << header.MusicFile << "\n"
+        << "  steps:         " << chart.steps.size() << "\n"
+        << "  notes:         " << NoteCountOf(chart) << "\n"
+        << "  tempo entries: " << chart.tempos.size() << " (starts at " << Fixed(chart.tempos.front().bpm, 3)
+        << " BPM)\n"
+        << "  step 0 at:     " << Fixed(chart.firstStepMs, 3) << " ms from the audio's start\n"
+        << "  length:        " << Fixed((starts.back() - starts.front()) / 1000.0, 2) << " s\n"
+        << "  level:         ♪" << LevelOf(figure) << " (difficulty figure " << Fixed(figure, 2) << ")\n"
+        << "  hash:          " << ContentHash(chart) << "\n";
+    status = 0;
+    return true;
+}

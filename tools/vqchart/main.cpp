@@ -1,5 +1,6 @@
 // vqchart: turns plain chart text into the game's scrambled chart files and back, checks
 // charts with the game's own loader, and imports a player's own song folder.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -46,6 +47,8 @@ const char* const Help =
     "      steps, notes, tempo changes, length and the score of an all-GREAT play,\n"
     "      and warns about tempo entries that play never applies (out of order, at a\n"
     "      step below 1, or beyond the last step).\n"
+    "      An own song's chart (as import -o writes it) is read as the game reads those:\n"
+    "      its steps, notes, tempo entries, where step 0 starts, length, level and hash.\n"
     "      Nothing is written, so checks may run side by side.\n"
     "  import FOLDER [-o DIR]\n"
     "      Reads a five-fret song folder (song.ini, notes.mid or notes.chart, audio\n"
@@ -175,6 +178,11 @@ int Check(const std::vector<std::string>& args) {
         const std::filesystem::path path(file);
         const std::string folder = path.has_parent_path() ? path.parent_path().string() + "/" : "./";
         const std::string name = path.filename().string();
+        int ownStatus = ExitOk;
+        if (CheckOwnChart(file, std::cout, ownStatus)) {
+            status = std::max(status, ownStatus);
+            continue;
+        }
         LoadedChart chart;
         ChartEncoding encoding = ChartEncoding::Utf8;
         const ChartFault fault = ReadChartFile(folder, name, chart, &encoding);
