@@ -1,6 +1,6 @@
 // The game's entry point: one copy at a time, one window, then the title menu for ever.
-// `--calibrate` measures the player's audio offset instead; `--help` and `--version` say
-// what the game takes.
+// `--calibrate` measures the player's audio offset instead; `--songs` lists the player's own
+// songs; `--help` and `--version` say what the game takes.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -14,10 +14,14 @@
 #include "sdl/SingleCopy.h"
 #include "sdl/Watchdog.h"
 #include "settings/SettingsFile.h"
+#include "songs/SongList.h"
+#include "songs/SongRoots.h"
 
 namespace {
 
-constexpr const char* Usage = "usage: vellquillonde [--calibrate | --help | --version]\n";
+std::string SongFolderNames();
+
+constexpr const char* Usage = "usage: vellquillonde [--calibrate | --songs | --help | --version]\n";
 // The exit status of a copy started while another one runs on the same records.
 constexpr int AlreadyRunningStatus = 3;
 
@@ -52,11 +56,29 @@ void PrintHelp(const std::string& settingsFolder) {
         "  (no argument)  play\n"
         "  --calibrate    tap along with a steady beat to measure the audio offset of your\n"
         "                 sound path; it is stored in the settings file if you confirm\n"
+        "  --songs        list your own songs (pack, title, artist, difficulties and their\n"
+        "                 levels) and the song folders that cannot be played, with why\n"
         "  --help         show this help\n"
         "  --version      show the version\n\n"
-        "Settings (lane keys, controller buttons, audio offset): %s%s\n",
+        "Settings (lane keys, controller buttons, audio offset): %s%s\n"
+        "Your own songs: song folders (song.ini, notes.mid or notes.chart, audio) in %s\n",
         Usage, ProductTitle, settingsFolder.empty() ? "~/.config/vellquillonde/" : settingsFolder.c_str(),
-        SettingsFileName);
+        SettingsFileName, SongFolderNames().c_str());
+}
+
+std::string SongFolderNames() {
+    const SongPlaces places = LocateSongPlaces(ExecutableFolder(), CurrentSongEnvironment());
+    std::string names;
+    for (const std::string& root : places.roots) names += (names.empty() ? "" : " and ") + root;
+    return names.empty() ? "songs/ in your data folder (HOME is not set)" : names;
+}
+
+// Prints the player's own songs; 0 when the songs folders could be read.
+int ListSongs() {
+    const SongPlaces places = LocateSongPlaces(ExecutableFolder(), CurrentSongEnvironment());
+    const SongLibrary library = ScanSongs(places.roots, places.cacheFile);
+    std::fputs(SongListText(library, places.roots).c_str(), stdout);
+    return library.readable ? 0 : 1;
 }
 
 }  // namespace
@@ -65,7 +87,8 @@ int main(int argc, char** argv) {
     const std::string argument = argc > 1 ? argv[1] : "";
     const bool calibrate = argument == "--calibrate";
     const std::string settingsFolder = CurrentSettingsFolder();
-    if (argc > 2 || (argc == 2 && !calibrate && argument != "--help" && argument != "--version")) {
+    if (argc > 2 ||
+        (argc == 2 && !calibrate && argument != "--songs" && argument != "--help" && argument != "--version")) {
         std::fputs(Usage, stderr);
         return 2;
     }
@@ -73,6 +96,7 @@ int main(int argc, char** argv) {
         PrintHelp(settingsFolder);
         return 0;
     }
+    if (argument == "--songs") return ListSongs();
     if (argument == "--version") {
         std::printf("%s %s\n", ProductTitle, ProductVersion);
         return 0;

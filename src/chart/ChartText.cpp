@@ -65,11 +65,7 @@ std::string ChartFaultMessage(ChartFault fault, const std::string& name) {
     return file + " could not be loaded.";
 }
 
-namespace {
-
-// Bytes of the UTF-8 character at `pos`; a byte that does not start a valid character
-// counts as a character of its own.
-size_t CharacterLength(std::string_view s, size_t pos) {
+size_t Utf8CharacterLength(std::string_view s, size_t pos) {
     const auto lead = static_cast<unsigned char>(s[pos]);
     const size_t length = lead < 0x80           ? 1
                           : (lead >> 5) == 0x6  ? 2
@@ -82,7 +78,7 @@ size_t CharacterLength(std::string_view s, size_t pos) {
     return length;
 }
 
-uint8_t LaneOf(char c) {
+uint8_t LaneOfCharacter(char c) {
     switch (c) {
         case 'Z':
         case 'z': return 1;
@@ -97,6 +93,8 @@ uint8_t LaneOf(char c) {
         default: return 0;
     }
 }
+
+namespace {
 
 std::string_view WithoutByteOrderMark(std::string_view text) {
     constexpr std::string_view bom = "\xEF\xBB\xBF";
@@ -128,9 +126,9 @@ ChartFault ReadTempoEntry(FieldReader& reader, const std::string& stepField, Loa
 }
 
 ChartFault ReadNoteField(std::string_view field, LoadedChart& chart, int& i) {
-    for (size_t pos = 0; pos < field.size(); pos += CharacterLength(field, pos)) {
+    for (size_t pos = 0; pos < field.size(); pos += Utf8CharacterLength(field, pos)) {
         if (i >= MaxChartSteps) return ChartFault::TooManySteps;
-        const uint8_t lane = LaneOf(field[pos]);
+        const uint8_t lane = LaneOfCharacter(field[pos]);
         chart.NoteSteps[i] = lane;
         if (lane != 0) ++chart.NoteCount;
         ++i;

@@ -2,6 +2,8 @@
 // the text into a loaded chart, or names the fault that makes it unplayable.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,12 @@ bool IsValidUtf8(std::string_view bytes);
 // The plain chart file's bytes as UTF-8 text: themselves when they are valid UTF-8,
 // otherwise decoded from Shift-JIS. `encoding` tells which.
 std::string PlainChartText(std::string_view bytes, ChartEncoding& encoding);
+
+// Bytes of the UTF-8 character at `pos`; a byte that does not start a valid character
+// counts as a character of its own (one step of a note field).
+size_t Utf8CharacterLength(std::string_view s, size_t pos);
+// The lane of a note field's character: "ZXCVB" in either case give 1..5, any other 0.
+uint8_t LaneOfCharacter(char c);
 
 // The message box text for a refused chart `name`; empty for a fault shown without one.
 std::string ChartFaultMessage(ChartFault fault, const std::string& name);

@@ -1,5 +1,6 @@
-// vqchart: turns plain chart text into the game's scrambled chart files and back, and
-// checks charts with the game's own loader.
+// vqchart: turns plain chart text into the game's scrambled chart files and back, checks
+// charts with the game's own loader, and imports a player's own song folder.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "ChartSummary.h"
+#include "ImportSong.h"
 #include "chart/ChartLoader.h"
 #include "chart/ChartScrambler.h"
 #include "chart/FieldReader.h"
@@ -25,6 +27,7 @@ const char* const Usage =
     "usage: vqchart encode PLAIN OUT.sdx [--seed N]\n"
     "       vqchart decode IN.sdx\n"
     "       vqchart check FILE...\n"
+    "       vqchart import FOLDER [-o DIR]\n"
     "       vqchart --help\n";
 
 const char* const Help =
@@ -44,7 +47,17 @@ const char* const Help =
     "      steps, notes, tempo changes, length and the score of an all-GREAT play,\n"
     "      and warns about tempo entries that play never applies (out of order, at a\n"
     "      step below 1, or beyond the last step).\n"
+    "      An own song's chart (as import -o writes it) is read as the game reads those:\n"
+    "      its steps, notes, tempo entries, where step 0 starts, length, level and hash.\n"
     "      Nothing is written, so checks may run side by side.\n"
+    "  import FOLDER [-o DIR]\n"
+    "      Reads a five-fret song folder (song.ini, notes.mid or notes.chart, audio\n"
+    "      stems) and converts each difficulty into the game's sixteenth-note steps as\n"
+    "      the game does, printing what the conversion did: notes kept, snapped and by\n"
+    "      how much at most, moved over 15 ms, chords reduced to one note, long notes\n"
+    "      shortened to their start, notes left out, the level and the lane measures.\n"
+    "      With -o, writes each difficulty's chart text to DIR (easy.txt ... expert.txt):\n"
+    "      tempos as exact decimals, and the fifth line saying where step 0 starts.\n"
     "\n"
     "Exit status: 0 on success, 1 when a file is refused, 2 on bad usage.\n";
 
@@ -142,6 +155,22 @@ int Decode(const std::vector<std::string>& args) {
     return ExitOk;
 }
 
+int Import(const std::vector<std::string>& args) {
+    std::string folder, outFolder;
+    for (size_t k = 0; k < args.size(); ++k) {
+        if (args[k] == "-o") {
+            if (k + 1 >= args.size()) return UsageError("-o needs a folder");
+            outFolder = args[++k];
+        } else if (folder.empty()) {
+            folder = args[k];
+        } else {
+            return UsageError("import takes one song folder");
+        }
+    }
+    if (folder.empty()) return UsageError("import takes one song folder");
+    return ImportSong(folder, outFolder, std::cout, std::cerr);
+}
+
 int Check(const std::vector<std::string>& args) {
     if (args.empty()) return UsageError("check takes one or more chart files");
     int status = ExitOk;
@@ -149,6 +178,11 @@ int Check(const std::vector<std::string>& args) {
         const std::filesystem::path path(file);
         const std::string folder = path.has_parent_path() ? path.parent_path().string() + "/" : "./";
         const std::string name = path.filename().string();
+        int ownStatus = ExitOk;
+        if (CheckOwnChart(file, std::cout, ownStatus)) {
+            status = std::max(status, ownStatus);
+            continue;
+        }
         LoadedChart chart;
         ChartEncoding encoding = ChartEncoding::Utf8;
         const ChartFault fault = ReadChartFile(folder, name, chart, &encoding);
@@ -179,5 +213,6 @@ int main(int argc, char** argv) {
     if (command == "encode") return Encode(args);
     if (command == "decode") return Decode(args);
     if (command == "check") return Check(args);
+    if (command == "import") return Import(args);
     return UsageError("unknown command \"" + command + "\"");
 }
