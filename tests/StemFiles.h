@@ -31,7 +31,8 @@ inline std::vector<float> Tones(long rate, int channels, double seconds, std::ve
                 v += std::sin(2 * M_PI * frequencies[k] * (1 + 0.002 * c) * static_cast<double>(i) /
                               static_cast<double>(rate));
             seed = seed * 1103515245u + 12345u;
-            v = v / static_cast<double>(frequencies.size()) + 0.05 * (static_cast<double>(seed >> 16 & 0x7FFF) / 16384.0 - 1);
+            v = v / static_cast<double>(frequencies.size()) +
+                0.05 * (static_cast<double>(seed >> 16 & 0x7FFF) / 16384.0 - 1);
             samples[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = static_cast<float>(v) * peak / 1.05f;
         }
     return samples;
@@ -76,6 +77,7 @@ struct VorbisOptions {
     float quality = 0.3f;
     double repeatToSeconds = 0;  // when set, the audio packets are played again and again up to this length
     std::string comment;         // a comment of this text (a huge one makes huge headers)
+    int serial = 7;              // the stream's serial number (links of a chained file differ)
 };
 
 // An Ogg Vorbis file of these samples (interleaved), at `rate` with `channels`.
@@ -91,7 +93,7 @@ inline void WriteVorbis(const std::string& path, long rate, int channels, const 
     vorbis_analysis_init(&dsp, &info);
     vorbis_block block;
     vorbis_block_init(&dsp, &block);
-    OggWriter writer(path);
+    OggWriter writer(path, options.serial);
     ogg_packet header, commentPacket, codebooks;
     vorbis_analysis_headerout(&dsp, &comment, &header, &commentPacket, &codebooks);
     writer.Packet(header, true);
@@ -155,6 +157,7 @@ inline void WriteVorbis(const std::string& path, long rate, int channels, const 
 
 struct OpusOptions {
     double repeatToSeconds = 0;  // when set, the audio packets are played again and again up to this length
+    int serial = 7;
 };
 
 // An Ogg Opus file of these 48 kHz samples (interleaved), mono or stereo.
@@ -165,7 +168,7 @@ inline void WriteOpus(const std::string& path, int channels, const std::vector<f
     if (!encoder) std::abort();
     opus_int32 lookahead = 0;
     opus_encoder_ctl(encoder, OPUS_GET_LOOKAHEAD(&lookahead));
-    OggWriter writer(path);
+    OggWriter writer(path, options.serial);
     unsigned char head[19] = {'O', 'p', 'u', 's', 'H', 'e', 'a', 'd', 1, static_cast<unsigned char>(channels)};
     head[10] = static_cast<unsigned char>(lookahead & 0xFF);
     head[11] = static_cast<unsigned char>(lookahead >> 8);
@@ -197,8 +200,8 @@ inline void WriteOpus(const std::string& path, int channels, const std::vector<f
     for (size_t k = 0, count = 0;; ++count) {
         granule += FrameSize;
         const bool last = granule >= length + lookahead;
-        writer.Packet(packets[k].data(), static_cast<long>(packets[k].size()),
-                      last ? length + lookahead : granule, false, last);
+        writer.Packet(packets[k].data(), static_cast<long>(packets[k].size()), last ? length + lookahead : granule,
+                      false, last);
         if (last) break;
         k = k + 1 < packets.size() ? k + 1 : 0;
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -121,8 +122,8 @@ TEST(Stems, SoundAsTheFilesDecodedWholeAndMixed) {
         sound.StemsSetVolume(c.volume);
         const std::vector<int16_t> played = PlayedThrough(sound, capture);
         EXPECT_GT(expected.size(), static_cast<size_t>(rate));
-        EXPECT_TRUE(played == expected) << c.paths.size() << " stems at volume " << c.volume << ": "
-                                        << played.size() << " samples against " << expected.size();
+        EXPECT_TRUE(played == expected) << c.paths.size() << " stems at volume " << c.volume << ": " << played.size()
+                                        << " samples against " << expected.size();
     }
     Mix_SetPostMix(nullptr, nullptr);
 }
@@ -152,14 +153,15 @@ TEST(Stems, MissingOrBrokenStemsAreReportedAndTheOthersPlay) {
     const std::vector<int16_t> played = PlayedThrough(sound, capture);
     EXPECT_EQ(report.playing, 2);
     ASSERT_EQ(report.problems.size(), 3u);
-    const std::pair<std::string, std::string> problems[] = {
-        {missing, "there is no such file"}, {text, "not an Ogg Vorbis, Opus or MP3 file"}, {cut, "damaged"}};
+    const std::pair<std::string, std::string> problems[] = {{missing, "there is no such file"},
+                                                            {text, "not an Ogg Vorbis, Opus or MP3 file"},
+                                                            {cut, "cut short or damaged"}};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(report.problems[i].path, problems[i].first);
         EXPECT_NE(report.problems[i].reason.find(problems[i].second), std::string::npos) << report.problems[i].reason;
     }
-    EXPECT_TRUE(played == MixCapture::FirstSoundToLast(
-                              stem_reference::Mixed({stems.vorbis, stems.opus}, rate, channels, 1.0f)));
+    EXPECT_TRUE(played ==
+                MixCapture::FirstSoundToLast(stem_reference::Mixed({stems.vorbis, stems.opus}, rate, channels, 1.0f)));
 
     sound.PrepareStems({missing, text, cut}, SDL_GetTicks());
     const uint32_t before = SDL_GetTicks();
@@ -187,7 +189,9 @@ TEST(Stems, LongStemsCostNoLastingMemory) {
     SdlSound sound;
     ASSERT_TRUE(sound.Available());
 
-    // Decoded whole, each would take 300 MiB (15 minutes of 44100 stereo float frames).
+    // Decoded whole, each would take 300 MiB (15 minutes of 44100 stereo float frames). The
+    // peak is counted from here (writing 5 to clear_refs starts it afresh).
+    std::ofstream("/proc/self/clear_refs") << "5";
     const long before = ResidentMiB();
     sound.PrepareStems({vorbis, opus, tooLong}, SDL_GetTicks());
     const StemsReport report = sound.StemsReady();
@@ -230,10 +234,10 @@ TEST(Stems, MixedSampleHasHeadroomAndNeverClipsHard) {
         bool several;
         float volume;
         int expected;
-    } exact[] = {{0.0f, true, 1.0f, 0},          {0.5f, true, 1.0f, 16384},   {-0.5f, true, 1.0f, -16384},
-                 {StemKnee, true, 1.0f, 24575},  {1.0f, false, 1.0f, 32767},  {0.9f, false, 1.0f, 29490},
-                 {2.0f, false, 1.0f, 32767},     {-2.0f, false, 1.0f, -32768}, {0.5f, true, 0.5f, 8192},
-                 {1.5f, true, 0.0f, 0},          {std::nanf(""), true, 1.0f, 0}};
+    } exact[] = {{0.0f, true, 1.0f, 0},         {0.5f, true, 1.0f, 16384},     {-0.5f, true, 1.0f, -16384},
+                 {StemKnee, true, 1.0f, 24575}, {1.0f, false, 1.0f, 32767},    {0.9f, false, 1.0f, 29490},
+                 {2.0f, false, 1.0f, 32767},    {-2.0f, false, 1.0f, -32768},  {0.5f, true, 0.5f, 8192},
+                 {1.5f, true, 0.0f, 0},         {std::nanf(""), true, 1.0f, 0}};
     for (const auto& c : exact)
         EXPECT_EQ(MixedStemSample(c.sum, c.several, c.volume), c.expected) << c.sum << " " << c.several;
 

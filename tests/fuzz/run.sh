@@ -10,7 +10,7 @@
 #                    tests/fuzz/corpus/TARGET (libFuzzer's -merge=1 by edges alone, so the
 #                    committed seeds stay few; the finer corpus stays in build-fuzz/)
 #     TARGET         chart_file, save_data, field_reader, picture_header, pictures,
-#                    midi_music, mp3_music (default: all)
+#                    midi_music, mp3_music, vorbis_stem, opus_stem (default: all)
 #
 # clang and the sanitizer runtimes are Debian's clang and libclang-rt-14-dev packages,
 # installed here through scripts/install-deps. The targets that write files work in
@@ -35,7 +35,8 @@ done
 shift $((OPTIND - 1))
 if [ -z "$seconds" ] && [ -z "$runs" ]; then seconds=60; fi
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(chart_file save_data field_reader picture_header pictures midi_music mp3_music)
+[ ${#targets[@]} -gt 0 ] || targets=(chart_file save_data field_reader picture_header pictures midi_music mp3_music
+    vorbis_stem opus_stem)
 
 "$root/scripts/install-deps" clang libclang-rt-14-dev
 cmake -S "$root" -B "$out" -DVQ_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -51,7 +52,7 @@ scratch=/dev/shm
 [ -w "$scratch" ] || scratch="${TMPDIR:-/tmp}"
 
 declare -A max_len=([chart_file]=16384 [save_data]=16384 [field_reader]=4096 [picture_header]=8192 [pictures]=1048576
-    [midi_music]=65536 [mp3_music]=65536)
+    [midi_music]=65536 [mp3_music]=65536 [vorbis_stem]=32768 [opus_stem]=32768)
 # The targets whose code names every refused file or passes on the libraries' messages have
 # their standard error closed (libFuzzer keeps its own reports and the sanitizers').
 declare -A quiet=([pictures]=1 [midi_music]=1 [mp3_music]=1)

@@ -264,7 +264,7 @@ void SdlSound::Work() {
         Free(finished);
         int error = 0;
         StemsReport report;
-        std::unique_ptr<Piece> piece = job.kind == Stems ? LoadStems(job.paths, report)
+        std::unique_ptr<Piece> piece = job.kind == Stems  ? LoadStems(job.paths, report)
                                        : job.kind == Midi ? LoadMidi(job.path)
                                                           : LoadMp3(job.path, error);
         lock.lock();

@@ -46,11 +46,16 @@ public:
         const ov_callbacks callbacks = {&ReadFile, &SeekFile, nullptr, &TellFile};
         const int result = ov_open_callbacks(&file_, &vorbis_, nullptr, 0, callbacks);
         if (result != 0) {
-            if (file_.budget <= 0) reason = BudgetReason();
-            else if (result == OV_ENOTVORBIS) reason = "it holds no Vorbis audio (not such a file, or damaged)";
-            else if (result == OV_EVERSION) reason = "it is of a Vorbis version this game does not play";
-            else if (result == OV_EBADHEADER) reason = "its Vorbis headers are damaged";
-            else reason = "it is damaged or cut short";
+            if (file_.budget <= 0)
+                reason = BudgetReason();
+            else if (result == OV_ENOTVORBIS)
+                reason = "it holds no Vorbis stream it can read (cut short or damaged)";
+            else if (result == OV_EVERSION)
+                reason = "it is of a Vorbis version this game does not play";
+            else if (result == OV_EBADHEADER)
+                reason = "its Vorbis headers are cut short or damaged";
+            else
+                reason = "it is damaged or cut short";
             return false;
         }
         opened_ = true;
@@ -67,6 +72,11 @@ public:
             if (frames > 0) seconds += static_cast<double>(frames) / static_cast<double>(info->rate);
         }
         if (TooLong(seconds, reason)) return false;
+        // Opened, a chained file would begin with its second link: back to the first page.
+        if (ov_streams(&vorbis_) > 1 && ov_raw_seek(&vorbis_, 0) != 0) {
+            reason = "it is damaged";
+            return false;
+        }
         const vorbis_info* first = ov_info(&vorbis_, 0);
         rate_ = first->rate;
         channels_ = first->channels;
@@ -118,12 +128,16 @@ public:
         int result = 0;
         opus_ = op_open_callbacks(&file_, &callbacks, nullptr, 0, &result);
         if (!opus_) {
-            if (file_.budget <= 0) reason = BudgetReason();
-            else if (result == OP_ENOTFORMAT) reason = "it holds no Opus audio (not such a file, or damaged)";
+            if (file_.budget <= 0)
+                reason = BudgetReason();
+            else if (result == OP_ENOTFORMAT)
+                reason = "it holds no Opus stream it can read (cut short or damaged)";
             else if (result == OP_EVERSION || result == OP_EIMPL)
                 reason = "it uses an Opus version or feature this game does not play";
-            else if (result == OP_EBADHEADER) reason = "its Opus headers are damaged";
-            else reason = "it is damaged or cut short";
+            else if (result == OP_EBADHEADER)
+                reason = "its Opus headers are cut short or damaged";
+            else
+                reason = "it is damaged or cut short";
             return false;
         }
         for (int link = 0; link < op_link_count(opus_); ++link) {

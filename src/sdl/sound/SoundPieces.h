@@ -122,11 +122,11 @@ struct SdlSound::StemGroup {
     std::vector<std::unique_ptr<Stem>> stems;
     int deviceRate = 0;
     int deviceChannels = 0;
-    bool several = false;         // more than one stem plays: their sum is given headroom
-    std::vector<float> decoded;   // one read of a decoder
-    std::vector<float> sum;       // one device buffer of all the stems added up
-    std::vector<float> one;       // one stem's converted samples
-    std::vector<int16_t> mixed;   // the sum as it is played
+    bool several = false;        // more than one stem plays: their sum is given headroom
+    std::vector<float> decoded;  // one read of a decoder
+    std::vector<float> sum;      // one device buffer of all the stems added up
+    std::vector<float> one;      // one stem's converted samples
+    std::vector<int16_t> mixed;  // the sum as it is played
 
     // Decodes one more read of the stem into its converter; false once its decoder has
     // ended (the converter is then flushed).

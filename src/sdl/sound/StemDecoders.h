@@ -60,7 +60,7 @@ public:
     int Channels() const { return channels_; }
     // Decodes up to `frames` frames, interleaved, into `out` (room for frames * 2 floats).
     // Returns the frames given; 0 once the stem has ended (its end, a damage that cannot be
-    // passed over, or MaxStemSeconds of music).
+    // passed over, MaxStemSeconds of music, or more changes of format than a real file has).
     int Read(float* out, int frames);
 
 protected:
@@ -74,6 +74,9 @@ protected:
 
 private:
     double secondsGiven_ = 0;
+    long lastRate_ = 0;
+    int lastChannels_ = 0;
+    int formatChanges_ = 0;  // the first format counts as one
     bool ended_ = false;
 };
 

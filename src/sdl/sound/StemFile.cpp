@@ -18,6 +18,9 @@ namespace {
 constexpr size_t ReadAheadBytes = 65536;
 // Damaged stretches passed over in a row before a stem is taken as ended.
 constexpr int MaxHolesInARow = 64;
+// Changes of rate or channels (the links of a chained file) after which a stem is taken as
+// ended: each needs a converter of its own, made on the mixer's thread.
+constexpr int MaxFormatChanges = 64;
 
 }  // namespace
 
@@ -89,6 +92,11 @@ int StemDecoder::Read(float* out, int frames) {
         const int got = Decode(out, frames);
         if (got < 0) continue;
         if (got == 0) break;
+        if (rate_ != lastRate_ || channels_ != lastChannels_) {
+            lastRate_ = rate_;
+            lastChannels_ = channels_;
+            if (++formatChanges_ > MaxFormatChanges) break;
+        }
         // MaxStemSeconds of music at whatever rates the stem has come at.
         secondsGiven_ += static_cast<double>(got) / static_cast<double>(rate_);
         if (secondsGiven_ >= MaxStemSeconds) ended_ = true;

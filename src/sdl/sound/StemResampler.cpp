@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
-constexpr int ZeroCrossings = 16;
+constexpr int ZeroCrossings = 32;
 constexpr int TablePhases = 512;  // table entries for each input frame
+// Rates whose ratio has at most this many places between two input frames (48 and 44.1 kHz:
+// 147) have each place's taps worked out once; others interpolate them from the table.
+constexpr long MaxExactPlaces = 1024;
 // Below the lower Nyquist frequency, so that what lies above it is filtered out.
 constexpr double Cutoff = 0.95;
 
@@ -31,6 +35,33 @@ StemResampler::StemResampler(long inRate, int inChannels, long outRate, int outC
         table_[i] = std::abs(u) >= 1 ? 0.0f : static_cast<float>(cutoff * sinc * Blackman(u));
     }
     taps_.resize(static_cast<size_t>(2 * reach_));
+    // Every output frame lies at some whole multiple of gcd / outRate past an input frame.
+    const long step = std::gcd(inRate, outRate);
+    if (outRate / step <= MaxExactPlaces) {
+        step_ = step;
+        const auto places = static_cast<size_t>(outRate / step);
+        placeTaps_.resize(places * taps_.size());
+        for (size_t place = 0; place < places; ++place) {
+            Taps(static_cast<int64_t>(place) * step);
+            std::copy(taps_.begin(), taps_.end(),
+                      placeTaps_.begin() + static_cast<std::ptrdiff_t>(place * taps_.size()));
+        }
+    }
+    // Silence before the stem's first frame, as far as the filter reaches.
+    input_.assign(static_cast<size_t>(reach_) * static_cast<size_t>(channels_), 0.0f);
+    inputStart_ = -reach_;
+}
+
+// The filter's taps for an output frame `remainder` / outRate_ of a frame past an input frame.
+void StemResampler::Taps(int64_t remainder) {
+    const double fraction = static_cast<double>(remainder) / static_cast<double>(outRate_);
+    for (int k = 0; k < 2 * reach_; ++k) {
+        // The tap's input frame lies (k - reach_ + 1 - fraction) frames away.
+        const double place = (static_cast<double>(k - reach_ + 1) - fraction + reach_) * phases_;
+        const auto index = static_cast<size_t>(place);
+        const float blend = static_cast<float>(place - static_cast<double>(index));
+        taps_[static_cast<size_t>(k)] = table_[index] + (table_[index + 1] - table_[index]) * blend;
+    }
 }
 
 void StemResampler::Put(const float* in, int frames) {
@@ -82,24 +113,27 @@ void StemResampler::Produce() {
     }
     const auto held = static_cast<int64_t>(input_.size() / static_cast<size_t>(channels_));  // from inputStart_
     const size_t channels = static_cast<size_t>(channels_);
+    const auto count = static_cast<size_t>(2 * reach_);
     while (at_ < inputFrames_ && at_ + reach_ < inputStart_ + held) {
         // Output frame at input time at_ + remainder_ / outRate_: the filter's taps around it.
-        const double fraction = static_cast<double>(remainder_) / static_cast<double>(outRate_);
-        const int64_t first = at_ - reach_ + 1;
-        for (int k = 0; k < 2 * reach_; ++k) {
-            // The tap's input frame first + k lies (k - reach_ + 1 - fraction) frames away.
-            const double place = (static_cast<double>(k - reach_ + 1) - fraction + reach_) * phases_;
-            const auto index = static_cast<size_t>(place);
-            const float blend = static_cast<float>(place - static_cast<double>(index));
-            taps_[static_cast<size_t>(k)] = table_[index] + (table_[index + 1] - table_[index]) * blend;
+        const float* taps = taps_.data();
+        if (step_ > 0) {
+            taps = placeTaps_.data() + static_cast<size_t>(remainder_ / step_) * count;
+        } else {
+            Taps(remainder_);
         }
-        const size_t out = output_.size();
-        output_.resize(out + channels, 0.0f);
-        for (int k = 0; k < 2 * reach_; ++k) {
-            const int64_t frame = first + k;
-            if (frame < inputStart_) continue;  // before the stem's first frame: silence
-            const float* in = input_.data() + static_cast<size_t>(frame - inputStart_) * channels;
-            for (size_t c = 0; c < channels; ++c) output_[out + c] += taps_[static_cast<size_t>(k)] * in[c];
+        const float* in = input_.data() + static_cast<size_t>(at_ - reach_ + 1 - inputStart_) * channels;
+        float left = 0, right = 0;
+        if (channels == 2) {
+            for (size_t k = 0; k < count; ++k) {
+                left += taps[k] * in[2 * k];
+                right += taps[k] * in[2 * k + 1];
+            }
+            output_.push_back(left);
+            output_.push_back(right);
+        } else {
+            for (size_t k = 0; k < count; ++k) left += taps[k] * in[k];
+            output_.push_back(left);
         }
         remainder_ += inRate_;
         at_ += remainder_ / outRate_;
@@ -113,7 +147,7 @@ void StemResampler::Produce() {
     const int64_t keepFrom = std::max(inputStart_, at_ - reach_ + 1);
     if (keepFrom - inputStart_ > 4096) {
         input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(
-                                                           static_cast<size_t>(keepFrom - inputStart_) * channels));
+                                                          static_cast<size_t>(keepFrom - inputStart_) * channels));
         inputStart_ = keepFrom;
     }
 }

@@ -5,7 +5,7 @@
 // (by most of a second over ten minutes when fed a buffer at a time): stems played together
 // would part. This one places output frame n exactly at input time n * inRate / outRate, in
 // whole numbers, whatever the chunks: the same samples as the file converted in one go,
-// in step with the file to the end. A windowed sinc (Blackman window, 16 zero crossings,
+// in step with the file to the end. A windowed sinc (Blackman window, 32 zero crossings,
 // cut off a little below the lower of the two Nyquist frequencies), its taps interpolated
 // from a table. Equal rates copy the samples as they are.
 #pragma once
@@ -31,18 +31,21 @@ public:
 
 private:
     void Produce();
+    void Taps(int64_t remainder);
 
     long inRate_, outRate_;
     int inChannels_, channels_;
-    bool copy_;  // equal rates
-    int reach_ = 0;    // input frames on each side of an output frame that the filter takes
-    int phases_ = 0;   // table entries for each input frame
-    std::vector<float> table_;  // the filter from -reach_ to +reach_ input frames
-    std::vector<float> taps_;   // one output frame's weights
+    bool copy_;                     // equal rates
+    int reach_ = 0;                 // input frames on each side of an output frame that the filter takes
+    int phases_ = 0;                // table entries for each input frame
+    std::vector<float> table_;      // the filter from -reach_ to +reach_ input frames
+    std::vector<float> taps_;       // one output frame's weights
+    long step_ = 0;                 // when output frames lie at whole multiples of step_ / outRate_
+    std::vector<float> placeTaps_;  // past an input frame: the taps for each of those places
 
     std::vector<float> input_;  // input frames from inputStart_ on, in the output's channels
     int64_t inputStart_ = 0;
-    int64_t inputFrames_ = 0;   // taken so far
+    int64_t inputFrames_ = 0;  // taken so far
     bool ended_ = false;
     // The next output frame's place in the input: frame `at` and `remainder` / outRate_ of one.
     int64_t at_ = 0;

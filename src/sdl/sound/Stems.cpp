@@ -48,8 +48,10 @@ void SdlSound::PrepareStems(const std::vector<std::string>& paths, uint32_t star
                 const std::unique_ptr<StemDecoder> decoder = OpenStem(paths[i], reason);
                 if (decoder && decoder->Read(samples.data(), AudioFrames) <= 0) reason = NothingDecoded;
             }
-            if (reason.empty()) ++report.playing;
-            else report.problems.push_back({paths[i], reason});
+            if (reason.empty())
+                ++report.playing;
+            else
+                report.problems.push_back({paths[i], reason});
         }
         std::lock_guard lock(mutex_);
         preparedStems_ = PreparedStems{0, true, false, 0, paths, std::move(report)};
