@@ -41,8 +41,7 @@ bool SdlSound::Mp3File::Open(const std::string& path) {
         // Zero padding after the tag belongs to it.
         uint8_t block[65536];
         const off_t paddingEnd = std::min(length, tag + MaxTagPadding);
-        for (ssize_t got;
-             tag < paddingEnd && (got = pread(fd, block, std::min<off_t>(sizeof block, paddingEnd - tag), tag)) > 0;) {
+        for (ssize_t got; tag < paddingEnd && (got = pread(fd, block, std::min<off_t>(sizeof block, paddingEnd - tag), tag)) > 0;) {
             const auto zeros = std::find_if(block, block + got, [](uint8_t byte) { return byte != 0; }) - block;
             tag += zeros;
             if (zeros < got) break;
