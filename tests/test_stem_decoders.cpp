@@ -74,22 +74,34 @@ std::vector<float> ToneFrom(long rate, int channels, double at, double seconds) 
     return samples;
 }
 
-// A copy of an Ogg file whose first page's codec header has `bytes` put at `offset` (into
-// the page's body), its checksum made right again.
-std::string PatchFirstPage(const std::string& file, size_t offset, const std::string& bytes) {
+// A copy of an Ogg file with `bytes` put at `offset` into the body of the page that begins
+// at `pageStart`, the page's checksum made right again.
+std::string PatchPage(const std::string& file, size_t pageStart, size_t offset, const std::string& bytes) {
     std::string patched = file;
-    const size_t body = 27 + static_cast<unsigned char>(file[26]);
+    const auto segments = static_cast<unsigned char>(file[pageStart + 26]);
+    const size_t body = pageStart + 27 + segments;
     patched.replace(body + offset, bytes.size(), bytes);
     ogg_page page{};
-    page.header = reinterpret_cast<unsigned char*>(patched.data());
-    page.header_len = static_cast<long>(body);
+    page.header = reinterpret_cast<unsigned char*>(patched.data() + pageStart);
+    page.header_len = static_cast<long>(27 + segments);
     page.body = reinterpret_cast<unsigned char*>(patched.data() + body);
     size_t bodyLength = 0;
-    for (size_t i = 0; i < static_cast<unsigned char>(file[26]); ++i)
-        bodyLength += static_cast<unsigned char>(file[27 + i]);
+    for (size_t i = 0; i < segments; ++i) bodyLength += static_cast<unsigned char>(file[pageStart + 27 + i]);
     page.body_len = static_cast<long>(bodyLength);
     ogg_page_checksum_set(&page);
     return patched;
+}
+
+std::string PatchFirstPage(const std::string& file, size_t offset, const std::string& bytes) {
+    return PatchPage(file, 0, offset, bytes);
+}
+
+// The same for the page that holds the packet beginning with `marker` (a codec header).
+std::string PatchHeader(const std::string& file, const std::string& marker, size_t offset, const std::string& bytes) {
+    const size_t packet = file.find(marker);
+    const size_t page = file.rfind("OggS", packet);
+    const size_t body = page + 27 + static_cast<unsigned char>(file[page + 26]);
+    return PatchPage(file, page, packet - body + offset, bytes);
 }
 
 std::string LittleEndian32(uint32_t value) {
@@ -192,6 +204,9 @@ TEST(StemDecoders, FilesThatCannotPlayAreRefusedWithTheirReason) {
                                                 "FLAC\x01\x00"));
     folder.WriteData("cut.ogg", vorbis.substr(0, 3000));
     folder.WriteData("cut.opus", opus.substr(0, 60));
+    // Comment headers whose lengths run past their ends.
+    folder.WriteData("comments.ogg", PatchHeader(vorbis, "\x03vorbis", 7, LittleEndian32(0x7FFFFFF0)));
+    folder.WriteData("comments.opus", PatchHeader(opus, "OpusTags", 8, LittleEndian32(0x7FFFFFF0)));
     folder.WriteData("slow.ogg", PatchFirstPage(vorbis, 12, LittleEndian32(4000)));
     folder.WriteData("fast.ogg", PatchFirstPage(vorbis, 12, LittleEndian32(384000)));
     stem_files::WriteVorbis(data + "surround.ogg", 44100, 3, stem_files::Tones(44100, 3, 0.2, {440}));
@@ -216,6 +231,8 @@ TEST(StemDecoders, FilesThatCannotPlayAreRefusedWithTheirReason) {
         {"flac.ogg", "it is not an Ogg Vorbis, Opus or MP3 file"},
         {"cut.ogg", "cut short or damaged"},
         {"cut.opus", "cut short or damaged"},
+        {"comments.ogg", "cut short or damaged"},
+        {"comments.opus", "cut short or damaged"},
         {"slow.ogg", "its sample rate, 4000 Hz, is outside 8000 to 192000 Hz"},
         {"fast.ogg", "its sample rate, 384000 Hz, is outside 8000 to 192000 Hz"},
         {"surround.ogg", "it has 3 channels (a stem is mono or stereo)"},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,8 +17,10 @@
 #include "StemReference.h"
 #include "TestSupport.h"
 #include "files/Files.h"
+#include "headless/HeadlessPlatform.h"
 #include "platform/Platform.h"
 #include "sdl/sound/SdlSound.h"
+#include "sdl/sound/StemDecoders.h"
 
 namespace {
 
@@ -257,4 +260,71 @@ TEST(Stems, MixedSampleHasHeadroomAndNeverClipsHard) {
         previous = sample;
     }
     EXPECT_GT(MixedStemSample(1.0f, true, 1.0f), 30000);
+}
+
+// Real own songs (a test dependency, never shipped): every stem of the four songs opens on
+// the game's path, both of each song play, and they start on their tick.
+TEST(Stems, RealSongsPlayThroughTheGamesPath) {
+    const std::string songs = "/usr/share/games/fretsonfire/data/songs/muldjord/";
+    if (!std::filesystem::is_directory(songs)) GTEST_SKIP() << "the test songs are not installed (scripts/install-deps)";
+    UseDiskAudio();
+    SdlSound sound;
+    ASSERT_TRUE(sound.Available());
+    int songCount = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(songs)) {
+        if (!entry.is_directory()) continue;
+        ++songCount;
+        const std::string folder = entry.path().string() + "/";
+        for (const std::string name : {"song.ogg", "guitar.ogg"}) {
+            std::string reason;
+            const auto stem = OpenStem(folder + name, reason);
+            ASSERT_TRUE(stem) << folder << name << ": " << reason;
+            EXPECT_EQ(stem->Rate(), 44100);
+            EXPECT_EQ(stem->Channels(), 2);
+        }
+        const uint32_t start = SDL_GetTicks() + 300;
+        sound.PrepareStems({folder + "song.ogg", folder + "guitar.ogg"}, start);
+        const StemsReport report = sound.StemsReady();
+        EXPECT_EQ(report.playing, 2) << folder;
+        EXPECT_TRUE(report.problems.empty()) << folder;
+        EXPECT_GE(TickDiff(sound.MusicStartTick(), start), 0) << folder;
+        SDL_Delay(100);
+        EXPECT_TRUE(sound.MusicPlaying()) << folder;
+        sound.StemsStop();
+    }
+    EXPECT_EQ(songCount, 4);
+}
+
+// The headless platform records the stem calls for scenario tests, and reports the stems
+// that would not play: a missing file, or one given a scripted failure.
+TEST(HeadlessStems, RecordsTheCallsAndReportsStemsThatWouldNotPlay) {
+    TempAppFolder folder;
+    folder.WriteData("song.ogg", "x");
+    folder.WriteData("guitar.ogg", "x");
+    HeadlessPlatform platform;
+    platform.FailStem(folder.Data() + "guitar.ogg", "it is damaged");
+    const std::vector<std::string> paths = {folder.Data() + "song.ogg", folder.Data() + "guitar.ogg",
+                                            folder.Data() + "bass.ogg"};
+    platform.PrepareStems(paths, 3500);
+    platform.Idle(100);
+    const StemsReport report = platform.StemsReady();
+    platform.StemsSetVolume(100);
+    platform.StemsStop();
+
+    ASSERT_EQ(platform.PreparedStemSets().size(), 1u);
+    EXPECT_EQ(platform.PreparedStemSets()[0].paths, paths);
+    EXPECT_EQ(platform.PreparedStemSets()[0].tick, 1000u);
+    EXPECT_EQ(platform.PreparedStemSets()[0].startTick, 3500u);
+    EXPECT_EQ(report.playing, 1);
+    ASSERT_EQ(report.problems.size(), 2u);
+    EXPECT_EQ(report.problems[0].path, paths[1]);
+    EXPECT_EQ(report.problems[0].reason, "it is damaged");
+    EXPECT_EQ(report.problems[1].path, paths[2]);
+    EXPECT_EQ(report.problems[1].reason, "there is no such file");
+    std::vector<std::string> commands;
+    for (const auto& sound : platform.Sounds()) commands.push_back(sound.command + " " + sound.argument);
+    EXPECT_EQ(commands, (std::vector<std::string>{"stems-ready ", "stems-volume 100", "stems-stop "}));
+    EXPECT_EQ(platform.Sounds()[0].tick, 1100u);
+    // Told once.
+    EXPECT_EQ(platform.StemsReady().playing, 0);
 }

@@ -60,6 +60,11 @@ declare -A quiet=([pictures]=1 [midi_music]=1 [mp3_music]=1)
 # of pixels, which the instrumented decoders and checks go over several times: seconds on a
 # busy machine, not a hang.
 declare -A timeout=([pictures]=60)
+# Leaks of the system's decoder libraries themselves, on files they refuse (see the file).
+# They are told apart by the function that was opening the file, which only the slower
+# unwinder finds in libraries built without frame pointers: the stem targets use it.
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+declare -A full_unwind=([vorbis_stem]=1 [opus_stem]=1)
 summary=()
 for target in "${targets[@]}"; do
     corpus="$out/corpus/$target"
@@ -74,7 +79,10 @@ for target in "${targets[@]}"; do
     echo "== fuzz_$target ${budget[*]}"
     status=0
     # New inputs go to the working corpus; the committed seeds are only read.
-    (cd "$out" && TMPDIR="$scratch" nice "./fuzz_$target" "${budget[@]}" -max_len="${max_len[$target]}" \
+    unwind=""
+    [ -n "${full_unwind[$target]:-}" ] && unwind="fast_unwind_on_malloc=0"
+    (cd "$out" && ASAN_OPTIONS="$unwind${ASAN_OPTIONS:+:$ASAN_OPTIONS}" TMPDIR="$scratch" \
+        nice "./fuzz_$target" "${budget[@]}" -max_len="${max_len[$target]}" \
         -timeout="${timeout[$target]:-10}" -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
         "$corpus" "$seeds") >"$out/$target.log" 2>&1 || status=$?
     executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$target.log" | grep -o '[0-9]*$' || echo "?")
