@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "../tests/TestSupport.h"
-#include "platform/Platform.h"
 #include "Game.h"
+#include "platform/Platform.h"
 #include "sdl/SdlPlatform.h"
 #include "sdl/sound/SdlSound.h"
 #include "sdl/sound/StemDecoders.h"
@@ -240,10 +240,11 @@ int Play(int seconds, bool mp3, const std::vector<std::string>& files) {
     const double mixer = ThreadCpuSeconds("SDLAudio") - mixerStart, process = ProcessCpuSeconds() - processStart;
     StopMusic(platform, mp3);
     std::sort(resident.begin(), resident.end());
-    std::printf("play music=%s rss_before_mib=%.1f rss_median_mib=%.1f rss_peak_mib=%.1f mixer_cpu_pct=%.2f "
-                "process_cpu_pct=%.2f\n",
-                mp3 ? "mp3" : "stems", before, resident[resident.size() / 2], resident.back(), 100 * mixer / wall,
-                100 * process / wall);
+    std::printf(
+        "play music=%s rss_before_mib=%.1f rss_median_mib=%.1f rss_peak_mib=%.1f mixer_cpu_pct=%.2f "
+        "process_cpu_pct=%.2f\n",
+        mp3 ? "mp3" : "stems", before, resident[resident.size() / 2], resident.back(), 100 * mixer / wall,
+        100 * process / wall);
     return 0;
 }
 

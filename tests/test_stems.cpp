@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "LongMusic.h"
 #include "MixCapture.h"
 #include "StemFiles.h"
 #include "StemReference.h"
@@ -112,11 +113,21 @@ TEST(Stems, SoundAsTheFilesDecodedWholeAndMixed) {
     Mix_QuerySpec(&rate, &format, &channels);
     Mix_SetPostMix(&MixCapture::PostMix, &capture);
 
+    // An MP3 stem too: the shipped song's first seconds.
+    const std::string shipped = std::string(VQ_GAME_DIR) + "/data/aia.mp3";
+    const std::string mp3 = stems.folder.Data() + "rhythm.mp3";
+    if (IsRegularFile(shipped))
+        long_music::WriteLongMp3(mp3, 1, long_music::Mp3AudioFrames(ReadFile(shipped)).substr(0, 40000));
     const struct {
         std::vector<std::string> paths;
         int volume;
-    } cases[] = {{stems.Paths(), 100}, {stems.Paths(), 40}, {{stems.opus}, 100}, {{stems.mono, stems.vorbis}, 100}};
+    } cases[] = {{stems.Paths(), 100},
+                 {stems.Paths(), 40},
+                 {{stems.opus}, 100},
+                 {{stems.mono, stems.vorbis}, 100},
+                 {{mp3, stems.opus}, 100}};
     for (const auto& c : cases) {
+        if (!IsRegularFile(c.paths[0])) continue;
         const std::vector<int16_t> expected =
             MixCapture::FirstSoundToLast(stem_reference::Mixed(c.paths, rate, channels, c.volume / 100.0f));
         capture.Start();
@@ -266,7 +277,8 @@ TEST(Stems, MixedSampleHasHeadroomAndNeverClipsHard) {
 // the game's path, both of each song play, and they start on their tick.
 TEST(Stems, RealSongsPlayThroughTheGamesPath) {
     const std::string songs = "/usr/share/games/fretsonfire/data/songs/muldjord/";
-    if (!std::filesystem::is_directory(songs)) GTEST_SKIP() << "the test songs are not installed (scripts/install-deps)";
+    if (!std::filesystem::is_directory(songs))
+        GTEST_SKIP() << "the test songs are not installed (scripts/install-deps)";
     UseDiskAudio();
     SdlSound sound;
     ASSERT_TRUE(sound.Available());
