@@ -54,8 +54,9 @@ inline constexpr size_t MaxStems = 16;
 inline constexpr float StemKnee = 0.75f;
 // One sample of the stems' sum (1.0 full scale) as it is played: with several stems, above
 // StemKnee it follows StemKnee + (1 - StemKnee) * tanh((|x| - StemKnee) / (1 - StemKnee)),
-// which leaves the slope unbroken at the knee and never reaches full scale; a lone stem plays
-// as it is. Then the volume (0..1), and to 16 bits, rounded, within range.
+// which leaves the slope unbroken at the knee and stays below full scale up to a sum of twice
+// full scale (16 bits reach it only beyond); a lone stem plays as it is. Then the volume
+// (0..1), and to 16 bits, rounded, within range.
 int16_t MixedStemSample(float sum, bool severalStems, float volume);
 
 // SDL's tick count and its performance counter read the same monotonic clock: the counter
