@@ -33,7 +33,7 @@ start_x
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
 unset SDL_DISKAUDIODELAY
 
-LOG="$WORK/runs.txt"
+LOG=$(mktemp /tmp/vq-stems-bench-XXXXXX)
 run() { "$BUILD/stems_realwindow" "$@" 2>/dev/null | tee -a "$LOG"; }
 for round in $(seq "$ROUNDS"); do
     order=(mp3 stems)
@@ -61,4 +61,5 @@ for kind in sorted(figures):
     for key, values in figures[kind].items():
         print(f"  {key:28s} median {statistics.median(values):8.2f}  (min {min(values):.2f}, max {max(values):.2f}, n {len(values)})")
 PY
+rm -f "$LOG"
 uptime

@@ -47,6 +47,19 @@ struct ThreeStems {
     std::vector<std::string> Paths() const { return {vorbis, mono, opus}; }
 };
 
+// The game's sound path, with what it hands to the device captured, and the device's format.
+struct CapturedSound {
+    static inline MixCapture capture;
+    SdlSound sound;
+    int rate = 0, channels = 0;
+    CapturedSound() {
+        Uint16 format = 0;
+        Mix_QuerySpec(&rate, &format, &channels);
+        Mix_SetPostMix(&MixCapture::PostMix, &capture);
+    }
+    ~CapturedSound() { Mix_SetPostMix(nullptr, nullptr); }
+};
+
 // Waits until the music has ended, then gives what the mixer played.
 std::vector<int16_t> PlayedThrough(SdlSound& sound, MixCapture& capture) {
     for (int i = 0; i < 20000 && sound.MusicPlaying(); ++i) SDL_Delay(1);
@@ -105,13 +118,10 @@ TEST(Stems, StartTogetherOnTheirTick) {
 TEST(Stems, SoundAsTheFilesDecodedWholeAndMixed) {
     UseDiskAudio();
     ThreeStems stems;
-    static MixCapture capture;
-    SdlSound sound;
+    CapturedSound out;
+    SdlSound& sound = out.sound;
+    MixCapture& capture = out.capture;
     ASSERT_TRUE(sound.Available());
-    int rate = 0, channels = 0;
-    Uint16 format = 0;
-    Mix_QuerySpec(&rate, &format, &channels);
-    Mix_SetPostMix(&MixCapture::PostMix, &capture);
 
     // An MP3 stem too: the shipped song's first seconds.
     const std::string shipped = std::string(VQ_GAME_DIR) + "/data/aia.mp3";
@@ -129,17 +139,16 @@ TEST(Stems, SoundAsTheFilesDecodedWholeAndMixed) {
     for (const auto& c : cases) {
         if (!IsRegularFile(c.paths[0])) continue;
         const std::vector<int16_t> expected =
-            MixCapture::FirstSoundToLast(stem_reference::Mixed(c.paths, rate, channels, c.volume / 100.0f));
+            MixCapture::FirstSoundToLast(stem_reference::Mixed(c.paths, out.rate, out.channels, c.volume / 100.0f));
         capture.Start();
         sound.PrepareStems(c.paths, SDL_GetTicks() + 50);
         ASSERT_EQ(sound.StemsReady().playing, static_cast<int>(c.paths.size()));
         sound.StemsSetVolume(c.volume);
         const std::vector<int16_t> played = PlayedThrough(sound, capture);
-        EXPECT_GT(expected.size(), static_cast<size_t>(rate));
+        EXPECT_GT(expected.size(), static_cast<size_t>(out.rate));
         EXPECT_TRUE(played == expected) << c.paths.size() << " stems at volume " << c.volume << ": " << played.size()
                                         << " samples against " << expected.size();
     }
-    Mix_SetPostMix(nullptr, nullptr);
 }
 
 // A stem that is missing, is no audio, or is cut off in its headers is reported with its
@@ -153,13 +162,10 @@ TEST(Stems, MissingOrBrokenStemsAreReportedAndTheOthersPlay) {
     const std::string cut = stems.folder.Data() + "keys.opus";
     stems.folder.WriteData("vocals.ogg", "This is no audio at all, only words.");
     stem_files::WriteAll(cut, stem_files::ReadAll(stems.opus).substr(0, 40));
-    static MixCapture capture;
-    SdlSound sound;
+    CapturedSound out;
+    SdlSound& sound = out.sound;
+    MixCapture& capture = out.capture;
     ASSERT_TRUE(sound.Available());
-    int rate = 0, channels = 0;
-    Uint16 format = 0;
-    Mix_QuerySpec(&rate, &format, &channels);
-    Mix_SetPostMix(&MixCapture::PostMix, &capture);
 
     capture.Start();
     sound.PrepareStems({missing, stems.vorbis, text, stems.opus, cut}, SDL_GetTicks());
@@ -174,8 +180,8 @@ TEST(Stems, MissingOrBrokenStemsAreReportedAndTheOthersPlay) {
         EXPECT_EQ(report.problems[i].path, problems[i].first);
         EXPECT_NE(report.problems[i].reason.find(problems[i].second), std::string::npos) << report.problems[i].reason;
     }
-    EXPECT_TRUE(played ==
-                MixCapture::FirstSoundToLast(stem_reference::Mixed({stems.vorbis, stems.opus}, rate, channels, 1.0f)));
+    EXPECT_TRUE(played == MixCapture::FirstSoundToLast(
+                              stem_reference::Mixed({stems.vorbis, stems.opus}, out.rate, out.channels, 1.0f)));
 
     sound.PrepareStems({missing, text, cut}, SDL_GetTicks());
     const uint32_t before = SDL_GetTicks();
@@ -186,7 +192,6 @@ TEST(Stems, MissingOrBrokenStemsAreReportedAndTheOthersPlay) {
     EXPECT_GE(TickDiff(sound.MusicStartTick(), before), 0);
     // Told once: asked again without a new preparation, there is nothing to tell.
     EXPECT_EQ(sound.StemsReady().problems.size(), 0u);
-    Mix_SetPostMix(nullptr, nullptr);
 }
 
 // Stems as long as a song may be (15 minutes each) play without being decoded whole, and
