@@ -42,7 +42,9 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/vellquillonde.6.gz ${CMAKE_C
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 # scripts/package: a Debian package of the installed layout. The shared libraries give
-# their own dependencies; the font and the soundfont the game looks for are named here.
+# their own dependencies (among them the decoders of own songs' stems, libvorbisfile3 and
+# libopusfile0, which the game links); the font and the soundfont the game looks for are
+# named here.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${VQ_NAME})
 set(CPACK_PACKAGE_VERSION 1.00)

@@ -231,3 +231,33 @@ void HeadlessPlatform::Mp3Free() {
 void HeadlessPlatform::PrepareMusic(const std::string& path, uint32_t startTick) {
     prepared_.push_back({now_, path, startTick});
 }
+
+void HeadlessPlatform::PrepareStems(const std::vector<std::string>& paths, uint32_t startTick) {
+    preparedStems_.push_back({now_, paths, startTick});
+    stemsTaken_ = false;
+}
+
+StemsReport HeadlessPlatform::StemsReady() {
+    Record("stems-ready");
+    StemsReport report;
+    if (stemsTaken_ || preparedStems_.empty()) return report;
+    stemsTaken_ = true;
+    for (const std::string& path : preparedStems_.back().paths) {
+        const auto failure = stemFailures_.find(path);
+        if (failure != stemFailures_.end())
+            report.problems.push_back({path, failure->second});
+        else if (!IsRegularFile(path))
+            report.problems.push_back({path, "there is no such file"});
+        else
+            ++report.playing;
+    }
+    return report;
+}
+
+void HeadlessPlatform::StemsSetVolume(int percent) {
+    Record("stems-volume", std::to_string(percent));
+}
+
+void HeadlessPlatform::StemsStop() {
+    Record("stems-stop");
+}

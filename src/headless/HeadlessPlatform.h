@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -39,9 +40,16 @@ public:
         std::string path;
         uint32_t startTick;  // when it is to start
     };
+    struct PreparedStems {
+        uint32_t tick;  // when they were asked for
+        std::vector<std::string> paths;
+        uint32_t startTick;  // when they are to start
+    };
     struct Sound {
         uint32_t tick;
-        std::string command;  // "effect", "midi", "midi-stop", "mp3-open", "mp3-play", "mp3-volume", "mp3-stop", ...
+        // "effect", "midi", "midi-stop", "mp3-open", "mp3-play", "mp3-volume", "mp3-stop", ...,
+        // "stems-ready", "stems-volume", "stems-stop"
+        std::string command;
         std::string argument;
     };
 
@@ -70,6 +78,9 @@ public:
     void SetTimeLimit(uint32_t at) { timeLimit_ = at; }
     // The next Mp3Open calls fail with this error number.
     void FailMp3Open(int errorNumber) { mp3FailError_ = errorNumber; }
+    // StemsReady reports this stem as one that could not be opened, with this reason (a
+    // stem whose file is missing is reported so anyway).
+    void FailStem(const std::string& path, const std::string& reason) { stemFailures_[path] = reason; }
     // Each Present moves the virtual clock on by this many milliseconds, as showing a
     // frame takes time in a real window (0 by default).
     void SetPresentCost(int ms) { presentCost_ = ms; }
@@ -81,6 +92,7 @@ public:
     std::vector<Sound> SoundsOf(const std::string& command) const;
     // Music made ready ahead (kept apart from Sounds: it makes no sound by itself here).
     const std::vector<PreparedMusic>& Prepared() const { return prepared_; }
+    const std::vector<PreparedStems>& PreparedStemSets() const { return preparedStems_; }
     const std::vector<std::string>& Captions() const { return captions_; }
     const std::string& Caption() const { return caption_; }
     // The last surface handed to Present, and how many times it was called.
@@ -110,6 +122,12 @@ public:
     void Mp3Stop() override;
     void Mp3Free() override;
     void PrepareMusic(const std::string& path, uint32_t startTick) override;
+    // Stems are "opened" as Mp3Open opens a file: those that exist and have no scripted
+    // failure play.
+    void PrepareStems(const std::vector<std::string>& paths, uint32_t startTick) override;
+    StemsReport StemsReady() override;
+    void StemsSetVolume(int percent) override;
+    void StemsStop() override;
 
 private:
     // Where a scripted event comes from: the game's keys directly, or a key or button
@@ -146,6 +164,9 @@ private:
     std::vector<Message> messages_;
     std::vector<Sound> sounds_;
     std::vector<PreparedMusic> prepared_;
+    std::vector<PreparedStems> preparedStems_;
+    bool stemsTaken_ = true;
+    std::map<std::string, std::string> stemFailures_;
     std::vector<std::string> captions_;
     std::string caption_;
     Surface lastFrame_;

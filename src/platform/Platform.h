@@ -11,10 +11,22 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class Surface;
 
 enum class MessageIcon { None, Warning };
+
+// What became of an own song's stems made ready by PrepareStems: how many play, and each
+// file that could not be opened, with one sentence why.
+struct StemsReport {
+    struct Problem {
+        std::string path;
+        std::string reason;
+    };
+    int playing = 0;
+    std::vector<Problem> problems;
+};
 
 class Platform {
 public:
@@ -70,10 +82,26 @@ public:
         (void)path;
         (void)startTick;
     }
-    // The tick at which the music just started by PlayMidi or Mp3Play began to sound (its
-    // first samples handed to the sound device), for the step clock to start with it.
-    // Without music, or without a sound device, the current tick.
+    // The tick at which the music just started by PlayMidi or Mp3Play, or the stems taken
+    // by StemsReady, began to sound (its first samples handed to the sound device), for the
+    // step clock to start with it. Without music, or without a sound device, the current
+    // tick.
     virtual uint32_t MusicStartTick() { return TickCount(); }
+
+    // An own song's music: several files (its stems: Ogg Vorbis, Opus or MP3, told apart by
+    // their content) that play together. PrepareStems opens them and decodes their start in
+    // the background, and they start by themselves together, each on its first sample, at
+    // `startTick` (at once when it has passed); stems made ready earlier play on until then.
+    // StemsReady then waits (a moment at most: the files were opened while the game waited)
+    // and tells which play and which could not be opened and why; the others play without
+    // them, and when none can, nothing starts and the song has no music to play. After it,
+    // MusicStartTick tells when they started.
+    virtual void PrepareStems(const std::vector<std::string>& paths, uint32_t startTick) = 0;
+    virtual StemsReport StemsReady() = 0;
+    // Volume 0..100 of the stems (100: as the files are, mixed with the headroom they need).
+    virtual void StemsSetVolume(int percent) = 0;
+    // Stops the stems, and those being made ready.
+    virtual void StemsStop() = 0;
 
     // Keeps the records when the program is stopped from outside (SIGTERM, SIGINT) while
     // the game cannot answer through its waiting loops: `keep` writes them, possibly from

@@ -538,3 +538,19 @@ void SdlPlatform::PrepareMusic(const std::string& path, uint32_t startTick) {
 uint32_t SdlPlatform::MusicStartTick() {
     return sound_->MusicStartTick();
 }
+
+void SdlPlatform::PrepareStems(const std::vector<std::string>& paths, uint32_t startTick) {
+    sound_->PrepareStems(paths, startTick);
+}
+
+StemsReport SdlPlatform::StemsReady() {
+    return sound_->StemsReady();
+}
+
+void SdlPlatform::StemsSetVolume(int percent) {
+    sound_->StemsSetVolume(percent);
+}
+
+void SdlPlatform::StemsStop() {
+    sound_->StemsStop();
+}

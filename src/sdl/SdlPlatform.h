@@ -83,6 +83,10 @@ public:
     void Mp3Free() override;
     void PrepareMusic(const std::string& path, uint32_t startTick) override;
     uint32_t MusicStartTick() override;
+    void PrepareStems(const std::vector<std::string>& paths, uint32_t startTick) override;
+    StemsReport StemsReady() override;
+    void StemsSetVolume(int percent) override;
+    void StemsStop() override;
     void SetStopKeeper(std::function<int()> keep) override;
     bool StartAside(std::function<void()> work) override;
 

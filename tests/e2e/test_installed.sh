@@ -13,8 +13,8 @@ cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK/package" >"$WORK/cpac
 DEB=$(ls "$WORK"/package/vellquillonde_*.deb)
 lintian "$DEB" >"$WORK/lintian.log" 2>&1 || { cat "$WORK/lintian.log"; fail "lintian raised an error"; }
 depends=$(dpkg-deb -f "$DEB" Depends)
-for p in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libfluidsynth3 fonts-migmix \
-    timgm6mb-soundfont; do
+for p in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libfluidsynth3 libmpg123-0 \
+    libvorbisfile3 libopusfile0 fonts-migmix timgm6mb-soundfont; do
     [[ ", $depends," == *", $p"[\ ,]* ]] || fail "the package does not depend on $p: $depends"
 done
 

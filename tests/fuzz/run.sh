@@ -11,7 +11,7 @@
 #                    committed seeds stay few; the finer corpus stays in build-fuzz/)
 #     TARGET         chart_file, save_data, field_reader, picture_header, pictures,
 #                    midi_music, mp3_music, settings, song_ini, notes_midi, notes_chart,
-#                    step_chart_text (default: all)
+#                    step_chart_text, vorbis_stem, opus_stem (default: all)
 #
 # clang and the sanitizer runtimes are Debian's clang and libclang-rt-14-dev packages,
 # installed here through scripts/install-deps. The targets that write files work in
@@ -37,7 +37,7 @@ shift $((OPTIND - 1))
 if [ -z "$seconds" ] && [ -z "$runs" ]; then seconds=60; fi
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(chart_file save_data field_reader picture_header pictures midi_music mp3_music settings
-    song_ini notes_midi notes_chart step_chart_text)
+    song_ini notes_midi notes_chart step_chart_text vorbis_stem opus_stem)
 
 "$root/scripts/install-deps" clang libclang-rt-14-dev
 cmake -S "$root" -B "$out" -DVQ_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -54,7 +54,7 @@ scratch=/dev/shm
 
 declare -A max_len=([chart_file]=16384 [save_data]=16384 [field_reader]=4096 [picture_header]=8192 [pictures]=1048576
     [midi_music]=65536 [mp3_music]=65536 [settings]=4096 [song_ini]=8192 [notes_midi]=65536 [notes_chart]=65536
-    [step_chart_text]=16384)
+    [step_chart_text]=16384 [vorbis_stem]=32768 [opus_stem]=32768)
 # The targets whose code names every refused file or passes on the libraries' messages have
 # their standard error closed (libFuzzer keeps its own reports and the sanitizers').
 declare -A quiet=([pictures]=1 [midi_music]=1 [mp3_music]=1)
@@ -62,6 +62,11 @@ declare -A quiet=([pictures]=1 [midi_music]=1 [mp3_music]=1)
 # of pixels, which the instrumented decoders and checks go over several times: seconds on a
 # busy machine, not a hang.
 declare -A timeout=([pictures]=60)
+# Leaks of the system's decoder libraries themselves, on files they refuse (see the file).
+# They are told apart by the function that was opening the file, which only the slower
+# unwinder finds in libraries built without frame pointers: the stem targets use it.
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+declare -A full_unwind=([vorbis_stem]=1 [opus_stem]=1)
 summary=()
 for target in "${targets[@]}"; do
     corpus="$out/corpus/$target"
@@ -76,7 +81,10 @@ for target in "${targets[@]}"; do
     echo "== fuzz_$target ${budget[*]}"
     status=0
     # New inputs go to the working corpus; the committed seeds are only read.
-    (cd "$out" && TMPDIR="$scratch" nice "./fuzz_$target" "${budget[@]}" -max_len="${max_len[$target]}" \
+    unwind=""
+    [ -n "${full_unwind[$target]:-}" ] && unwind="fast_unwind_on_malloc=0"
+    (cd "$out" && ASAN_OPTIONS="$unwind${ASAN_OPTIONS:+:$ASAN_OPTIONS}" TMPDIR="$scratch" \
+        nice "./fuzz_$target" "${budget[@]}" -max_len="${max_len[$target]}" \
         -timeout="${timeout[$target]:-10}" -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
         "$corpus" "$seeds") >"$out/$target.log" 2>&1 || status=$?
     executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$target.log" | grep -o '[0-9]*$' || echo "?")

@@ -115,9 +115,9 @@ void SdlSound::PrepareMusic(const std::string& path, uint32_t startTick) {
         prepared_ = Prepared{++generation_, path, kind};
         prepared_.taken = false;
         prepared_.pieceId = ++nextPieceId_;  // the piece's, once it is ready
-        jobs_.clear();
+        DropJobs(false);
         if (kind == Midi) {
-            jobs_.push_back({prepared_.generation, path, kind, startTick});
+            jobs_.push_back({prepared_.generation, path, kind, startTick, {}});
             changed_.notify_all();
             return;
         }
@@ -174,11 +174,24 @@ bool SdlSound::TakePrepared(std::unique_lock<std::mutex>& lock, Kind kind, const
 void SdlSound::Cancel(Kind kind) {
     Retire(playing_[kind]);
     Retire(next_[kind]);
+    if (kind == Stems) {
+        if (!preparedStems_.taken || !preparedStems_.done) {
+            preparedStems_.taken = true;
+            preparedStems_.generation = 0;
+            DropJobs(true);
+        }
+        return;
+    }
     if (prepared_.kind == kind && (!prepared_.taken || !prepared_.done)) {
         prepared_.taken = true;
         prepared_.generation = 0;
-        jobs_.clear();
+        DropJobs(false);
     }
+}
+
+// Forgets the waiting jobs of the stems, or of the other music.
+void SdlSound::DropJobs(bool stems) {
+    std::erase_if(jobs_, [stems](const Job& job) { return (job.kind == Stems) == stems; });
 }
 
 // The prepared piece is ready (or could not be made ready): it starts at its tick.
@@ -250,8 +263,15 @@ void SdlSound::Work() {
         lock.unlock();
         Free(finished);
         int error = 0;
-        std::unique_ptr<Piece> piece = job.kind == Midi ? LoadMidi(job.path) : LoadMp3(job.path, error);
+        StemsReport report;
+        std::unique_ptr<Piece> piece = job.kind == Stems  ? LoadStems(job.paths, report)
+                                       : job.kind == Midi ? LoadMidi(job.path)
+                                                          : LoadMp3(job.path, error);
         lock.lock();
+        if (job.kind == Stems && job.generation == preparedStems_.generation) {
+            StemsLoaded(std::move(piece), std::move(report), job.startTick);
+            continue;
+        }
         if (job.generation != prepared_.generation) {
             lock.unlock();
             piece.reset();

@@ -1,10 +1,12 @@
-// Room sdl/sound/: the game's sound on SDL2_mixer, fluidsynth and mpg123. The device and its
-// clock (SoundDevice.cpp) sit on top of the game's music calls and the preparation thread
-// (MusicPreparation.cpp), which use the MIDI pieces (MidiPiece.cpp) and the MP3 stream
-// (Mp3Stream.cpp), all sharing SoundPieces.h. It uses platform/ and files/; sdl/ and the
-// tools that render the game's own sound take it.
+// Room sdl/sound/: the game's sound on SDL2_mixer, fluidsynth, mpg123, libvorbisfile and
+// libopusfile. The device and its clock (SoundDevice.cpp) sit on top of the game's music
+// calls and the preparation thread (MusicPreparation.cpp), which use the MIDI pieces
+// (MidiPiece.cpp), the MP3 stream (Mp3Stream.cpp) and an own song's stems mixed together
+// (Stems.cpp, over the decoders of StemDecoders.h), all sharing SoundPieces.h. It uses
+// platform/ and files/; sdl/ and the tools that render the game's own sound take it.
 //
-// Sound through SDL2_mixer: the three effects, MIDI music and MP3 music. SdlPlatform
+// Sound through SDL2_mixer: the three effects, MIDI music, MP3 music and an own song's
+// stems (Ogg Vorbis, Opus or MP3 files played together). SdlPlatform
 // plays the game's sound through one of these; tools that need the game's own sound
 // path (rendering a tune exactly as the player hears it) use it on its own.
 //
@@ -15,7 +17,9 @@
 // a little at a time as it plays (by the decoder SDL2_mixer uses, set up the same way, so
 // its length costs neither time nor memory). A piece is freed, and its memory given back
 // to the system, as soon as it ends, is stopped or is replaced. A piece can be made ready
-// in the background and start by itself at a given tick, to the sample.
+// in the background and start by itself at a given tick, to the sample. An own song's stems
+// are one piece: each decoded a little at a time as it plays, resampled to the device's
+// rate, and added up with headroom (see MixedStemSample).
 #pragma once
 
 #include <atomic>
@@ -30,6 +34,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Platform.h"
+
 struct Mix_Chunk;
 struct SDL_AudioCVT;
 
@@ -38,6 +44,20 @@ struct SDL_AudioCVT;
 // and reading or freeing them takes a tenth of a second or so: the window's close box,
 // which waits for that, is never kept waiting long.
 inline constexpr size_t MaxMidiBytes = size_t{4} << 20;
+
+// The most stems that play together: a song folder names at most a dozen.
+inline constexpr size_t MaxStems = 16;
+
+// Above this level the sum of several stems is bent smoothly towards full scale instead of
+// being cut off there: stems cut from one master add up to its level and often beyond, and
+// a plain sum would clip hard on every loud beat.
+inline constexpr float StemKnee = 0.75f;
+// One sample of the stems' sum (1.0 full scale) as it is played: with several stems, above
+// StemKnee it follows StemKnee + (1 - StemKnee) * tanh((|x| - StemKnee) / (1 - StemKnee)),
+// which leaves the slope unbroken at the knee and stays below full scale up to a sum of twice
+// full scale (16 bits reach it only beyond); a lone stem plays as it is. Then the volume
+// (0..1), and to 16 bits, rounded, within range.
+int16_t MixedStemSample(float sum, bool severalStems, float volume);
 
 // SDL's tick count and its performance counter read the same monotonic clock: the counter
 // value at which one tick began places any moment within its tick.
@@ -92,15 +112,25 @@ public:
     // Each start is told once; after that, or without music, it is the current tick.
     uint32_t MusicStartTick();
 
+    // An own song's stems (see Platform): opened and their start decoded by the loader
+    // thread, started together by the mixer at `startTick`, on the first sample of each.
+    void PrepareStems(const std::vector<std::string>& paths, uint32_t startTick);
+    StemsReport StemsReady();
+    void StemsSetVolume(int percent);
+    void StemsStop();
+
 private:
     struct Piece;
     struct Mp3File;
-    enum Kind { Midi = 0, Mp3 = 1 };
+    struct StemGroup;
+    enum Kind { Midi = 0, Mp3 = 1, Stems = 2 };
+    static constexpr int Kinds = 3;
     struct Job {
         uint64_t generation;
         std::string path;
         Kind kind;
         uint32_t startTick;
+        std::vector<std::string> paths;  // the stems
     };
     // What became of the latest PrepareMusic.
     struct Prepared {
@@ -111,6 +141,15 @@ private:
         bool taken = true;  // PlayMidi or Mp3Open has taken it (or nothing was prepared)
         int error = 0;
         uint64_t pieceId = 0;
+    };
+    // What became of the latest PrepareStems.
+    struct PreparedStems {
+        uint64_t generation = 0;
+        bool done = false;
+        bool taken = true;  // StemsReady has told it (or nothing was prepared)
+        uint64_t pieceId = 0;
+        std::vector<std::string> paths;
+        StemsReport report;
     };
 
     static void MixMusic(void* self, uint8_t* stream, int len);
@@ -130,6 +169,10 @@ private:
     void Ready(uint64_t generation, std::unique_ptr<Piece> piece, int error, uint32_t startTick);
     void Retire(std::unique_ptr<Piece>& piece);
     void Cancel(Kind kind);
+    void DropJobs(bool stems);
+    std::unique_ptr<Piece> LoadStems(const std::vector<std::string>& paths, StemsReport& report);
+    bool MixStems(Piece& piece, uint8_t* out, int frames);
+    void StemsLoaded(std::unique_ptr<Piece> piece, StemsReport report, uint32_t startTick);
     bool TakePrepared(std::unique_lock<std::mutex>& lock, Kind kind, const std::string& path);
 
     bool audio_ = false;
@@ -150,11 +193,12 @@ private:
     // Shared with the mixer's thread and the loader thread.
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::unique_ptr<Piece> playing_[2];            // the piece of each kind that sounds
-    std::unique_ptr<Piece> next_[2];               // the piece of each kind that starts at its tick
+    std::unique_ptr<Piece> playing_[Kinds];        // the piece of each kind that sounds
+    std::unique_ptr<Piece> next_[Kinds];           // the piece of each kind that starts at its tick
     std::vector<std::unique_ptr<Piece>> retired_;  // to be freed by the loader thread
     std::deque<Job> jobs_;
     Prepared prepared_;
+    PreparedStems preparedStems_;
     uint64_t generation_ = 0;
     uint64_t nextPieceId_ = 0;
     uint64_t awaitedId_ = 0;  // the piece whose start MusicStartTick tells
@@ -163,6 +207,7 @@ private:
     uint64_t lastStartedId_ = 0;  // the piece that started last, and when
     uint32_t lastStartedTick_ = 0;
     int mp3Volume_ = 128;
+    float stemsVolume_ = 1;
     bool stopping_ = false;
     std::atomic<bool> tickMapped_{false};  // set once by the loader thread
     TickOnCounter tickMap_;

@@ -78,6 +78,7 @@ SdlSound::~SdlSound() {
         stopping_ = true;
         jobs_.clear();
         prepared_.generation = 0;
+        preparedStems_.generation = 0;
         changed_.notify_all();
     }
     loader_.join();
@@ -102,7 +103,9 @@ SdlSound::~SdlSound() {
 bool SdlSound::MusicPlaying() const {
     if (!audio_) return false;
     std::lock_guard lock(mutex_);
-    return playing_[Midi] || playing_[Mp3] || next_[Midi] || next_[Mp3];
+    for (int kind = 0; kind < Kinds; ++kind)
+        if (playing_[kind] || next_[kind]) return true;
+    return false;
 }
 
 void SdlSound::PlayEffect(const std::string& path) {
@@ -154,15 +157,15 @@ void SdlSound::MixMusic(void* self, uint8_t* stream, int len) {
 }
 
 // Fills one buffer for the sound device (already silent): MIDI first, then MP3 mixed
-// over it, as SDL2_mixer mixes its music and then its channels. A piece due within this
-// buffer starts at its own sample.
+// over it, as SDL2_mixer mixes its music and then its channels, then an own song's stems. A
+// piece due within this buffer starts at its own sample.
 void SdlSound::Mix(uint8_t* stream, int len) {
     const uint32_t now = SDL_GetTicks();
     const double fraction = TickFraction(now);
     const int frameBytes = 2 * channels_;
     const int frames = len / frameBytes;
     std::lock_guard lock(mutex_);
-    for (const Kind kind : {Midi, Mp3}) {
+    for (const Kind kind : {Midi, Mp3, Stems}) {
         int offset = 0;
         if (next_[kind]) {
             // A piece that is due already starts at the next whole tick, so that it sounds
@@ -190,7 +193,9 @@ void SdlSound::Mix(uint8_t* stream, int len) {
         if (!piece) continue;
         uint8_t* out = stream + offset * frameBytes;
         const int count = frames - offset;
-        if (kind == Midi) {
+        if (kind == Stems) {
+            if (!MixStems(*piece, out, count)) Retire(playing_[kind]);
+        } else if (kind == Midi) {
             // SDL2_mixer renders a piece a whole buffer at a time and stops it after the
             // buffer in which its player stopped; the piece keeps that grid from its own
             // first sample, wherever in a buffer it started, so that it ends as it did.

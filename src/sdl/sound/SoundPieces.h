@@ -14,10 +14,13 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sdl/sound/SdlSound.h"
+#include "sdl/sound/StemDecoders.h"
+#include "sdl/sound/StemResampler.h"
 
 // A small buffer keeps the music within a few milliseconds of the step clock.
 inline constexpr int AudioFrames = 512;
@@ -103,6 +106,39 @@ struct SdlSound::Mp3File {
     bool Open(const std::string& path);
 };
 
+// An own song's stems as the mixer plays them: each decoded a little at a time and converted
+// to the device's rate and channels (as floats), then added up.
+struct SdlSound::StemGroup {
+    struct Stem {
+        std::unique_ptr<StemDecoder> decoder;
+        std::unique_ptr<StemResampler> converter;
+        long rate = 0;  // the converter's input
+        int channels = 0;
+        std::vector<float> carry;  // the end of the previous converter, after a change of format
+        size_t carryUsed = 0;
+        bool decoderDone = false;  // the decoder has ended; so has the converter's input
+        bool ended = false;        // and everything converted has been played
+    };
+    std::vector<std::unique_ptr<Stem>> stems;
+    int deviceRate = 0;
+    int deviceChannels = 0;
+    bool several = false;        // more than one stem plays: their sum is given headroom
+    std::vector<float> decoded;  // one read of a decoder
+    std::vector<float> sum;      // one device buffer of all the stems added up
+    std::vector<float> one;      // one stem's converted samples
+    std::vector<int16_t> mixed;  // the sum as it is played
+
+    // Decodes one more read of the stem into its converter; false once its decoder has
+    // ended (the converter is then flushed).
+    bool Feed(Stem& stem);
+    // Takes up to `samples` converted samples of the stem, decoding as it needs; fewer
+    // only at the stem's end.
+    size_t Take(Stem& stem, float* out, size_t samples);
+
+private:
+    void NewConverter(Stem& stem);
+};
+
 // One piece of music as the mixer plays it: a MIDI sequence on a synthesizer of its own
 // (so every piece starts from the same fresh state, as with SDL2_mixer's own player), or
 // an MP3 decoded a little at a time as it plays.
@@ -150,6 +186,9 @@ struct SdlSound::Piece {
     int fragmentFill = 0;
     int fragmentUsed = 0;
     bool lastFragment = false;  // the fragment holds the end of the piece
+
+    // An own song's stems.
+    std::unique_ptr<StemGroup> stems;
 
     ~Piece();
 };
