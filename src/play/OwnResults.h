@@ -1,0 +1,11 @@
+// The best of each own chart, kept as soon as its song is over.
+#pragma once
+
+#include <cstdint>
+
+struct Game;
+
+// The score just played becomes the chart's best (with its grade) when it beats it, and
+// the records file is written at once. False when the file could not be written (the
+// record is kept for this session). Nothing happens for the sixteen songs.
+bool KeepOwnResult(Game& game, int32_t score, int16_t rank);
