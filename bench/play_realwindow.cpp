@@ -353,6 +353,7 @@ int Own(const std::string& folder, int difficulty, int escapeAtStep) {
         Mix_QuerySpec(&frequency, &format, &channels);
         Game game(platform, app);
         game.GameMode = FreeMode;
+        game.own.recordsFile = game.DataPath + OwnRecordsFileName;
         game.AudioOffsetMs = LoadSettings(CurrentSettingsFolder(), stderr).audioOffsetMs;
         platform.game = &game;
         platform.escapeAtStep = escapeAtStep;

@@ -8,7 +8,9 @@
 #include "Game.h"
 #include "SongFixtures.h"
 #include "TestSupport.h"
+#include "app/OwnSongsMode.h"
 #include "headless/HeadlessPlatform.h"
+#include "play/OwnResults.h"
 #include "play/OwnSongSetup.h"
 #include "play/PlayLoop.h"
 #include "records/Catalogue.h"
@@ -159,4 +161,37 @@ TEST(OwnSongPlay, AFolderThatCannotBePlayedNowIsToldAndNothingStarts) {
         EXPECT_NE(platform.Messages()[0].text.find(c.told), std::string::npos) << platform.Messages()[0].text;
         EXPECT_TRUE(game.own.playingHash.empty());
     }
+}
+
+TEST(OwnSongRecords, ADamagedFileIsKeptAsideAndToldAndAFailedWriteIsTold) {
+    TempAppFolder app;
+    HeadlessPlatform platform;
+    platform.SetTimeLimit(platform.Now() + 60000);
+    Game game(platform, app.Path());
+    ASSERT_FALSE(game.io.SavePath.empty());
+    const std::string file = game.io.SavePath + OwnRecordsFileName;
+    std::map<std::string, OwnRecord> records = {{"aa", {100, 3, "A"}}, {"bb", {200, 4, "B"}}};
+    std::string text = OwnRecordsText(records);
+    text[text.find("\t100\t") + 1] = '7';  // the first line's score no longer matches its check
+    WriteBytes(file, text);
+
+    ReadOwnRecordsOnce(game);
+    EXPECT_EQ(game.own.records.size(), 1u);
+    EXPECT_EQ(game.own.records.count("bb"), 1u);
+    EXPECT_EQ(game.own.recordsFile, file);
+    ASSERT_EQ(platform.Messages().size(), 1u);
+    EXPECT_NE(platform.Messages()[0].text.find("1 line is damaged"), std::string::npos) << platform.Messages()[0].text;
+    int kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(game.io.SavePath))
+        kept += entry.path().filename().string().starts_with(std::string(OwnRecordsFileName) + ".damaged-");
+    EXPECT_EQ(kept, 1);
+    // Read once a session: a second visit says nothing more.
+    ReadOwnRecordsOnce(game);
+    EXPECT_EQ(platform.Messages().size(), 1u);
+
+    // A best that cannot be written is kept for the session, and the player is told.
+    game.own.recordsFile = app.Data() + "no such folder/" + OwnRecordsFileName;
+    game.own.playingHash = "cc";
+    EXPECT_FALSE(KeepOwnResult(game, 500, 5));
+    EXPECT_EQ(game.own.records.at("cc").best, 500);
 }

@@ -72,12 +72,10 @@ void ShowResults(Game& game) {
     game.ResultCode = TwoDigits(rank) + std::to_string(play.DisplayScore);
     if (!game.own.playingHash.empty()) {
         if (!KeepOwnResult(game, play.DisplayScore, rank))
-            game.io.platform.ShowMessage(
-                game.own.recordsFile.empty()
-                    ? std::string("This game keeps no records on this machine: the best of this song lasts until it ends.")
-                    : "The best of this song could not be written to\r" + game.own.recordsFile +
-                          ".\rIt is kept until the game ends, and written with the next best that can be.",
-                MessageIcon::Warning, "");
+            game.io.platform.ShowMessage("The best of this song could not be written to\r" + game.own.recordsFile +
+                                             ".\rIt is kept until the game ends, and written with the next best "
+                                             "that can be.",
+                                         MessageIcon::Warning, "");
     } else {
         RecordBest(game, rank);
     }
