@@ -35,7 +35,7 @@ constexpr int DisplayAttempts = 4;
 constexpr std::chrono::milliseconds DisplayRetryPause{300};
 // How often controllers are read while the game waits: SDL's own wait would read them
 // every millisecond, keeping a processor core busy for nothing.
-constexpr int ControllerReadMs = 16;
+constexpr int ControllerReadMs = 8;
 
 // "VQ_RENDERER=accelerated" draws through SDL's accelerated renderer (OpenGL where the
 // machine has it) instead of on the processor.
@@ -336,12 +336,12 @@ void SdlPlatform::Idle(int ms) {
 }
 
 // With a joystick plugged in, SDL's wait reads it every millisecond. Instead the wait is
-// on the X server's connection, and the controllers are read every ControllerReadMs: a
-// button is taken in at most that late, with the tick at which it was read.
+// on the X server's connection, and only the controllers are read every ControllerReadMs:
+// a button is taken in at most that late, with the tick at which it was read.
 void SdlPlatform::IdleReadingControllers(int ms) {
     const uint32_t end = SDL_GetTicks() + static_cast<uint32_t>(ms);
+    SDL_PumpEvents();  // the server's events so far, and the controllers
     for (;;) {
-        SDL_PumpEvents();  // the server's events so far, and the controllers
         SDL_Event event;
         if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
             HandleEvent(event);
@@ -349,7 +349,10 @@ void SdlPlatform::IdleReadingControllers(int ms) {
         }
         const int32_t left = TickDiff(end, SDL_GetTicks());
         if (left <= 0) return;
-        WaitForServer(serverConnection_, std::min<int32_t>(left, ControllerReadMs));
+        if (WaitForServer(serverConnection_, std::min<int32_t>(left, ControllerReadMs)))
+            SDL_PumpEvents();
+        else
+            SDL_GameControllerUpdate();
     }
 }
 

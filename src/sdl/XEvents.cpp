@@ -40,8 +40,7 @@ int DisplayConnection(SDL_Window* window) {
     return ConnectionNumber(info.info.x11.display);
 }
 
-void WaitForServer(int connection, int ms) {
-    if (ms <= 0) return;
+bool WaitForServer(int connection, int ms) {
     pollfd waited{connection, POLLIN, 0};
-    poll(&waited, 1, ms);
+    return poll(&waited, 1, ms < 0 ? 0 : ms) > 0;
 }

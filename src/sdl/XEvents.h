@@ -21,5 +21,6 @@ bool WatchServerEvents();
 ServerEvent ReadServerEvent(const SDL_SysWMmsg* message);
 // The window's connection to the X server, to wait on; -1 when the window is not on X11.
 int DisplayConnection(SDL_Window* window);
-// Waits at most `ms` milliseconds for the server to send something on `connection`.
-void WaitForServer(int connection, int ms);
+// Waits at most `ms` milliseconds for the server to send something on `connection`; true
+// when it has.
+bool WaitForServer(int connection, int ms);
