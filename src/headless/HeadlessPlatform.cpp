@@ -111,10 +111,14 @@ void HeadlessPlatform::Apply(const KeyEvent& e) {
     if ((e.source == Source::Pad || e.source == Source::Joystick) && !plugged) return;
     switch (e.source) {
         // The game's own keys are held apart from any key code.
-        case Source::GameKey: latches_.Press(device, -1 - e.code, e.code); break;
-        case Source::Keyboard: latches_.Press(device, e.code, GameKeyOfKey(settings_, e.code, 0)); break;
-        case Source::Pad: latches_.Press(device, e.code, GameKeyOfButton(settings_, e.code, songPlaying_)); break;
-        case Source::Joystick: latches_.Press(device, e.code, GameKeyOfJoystickButton(settings_, e.code)); break;
+        case Source::GameKey: latches_.Press(device, -1 - e.code, e.code, e.at); break;
+        case Source::Keyboard: latches_.Press(device, e.code, GameKeyOfKey(settings_, e.code, 0), e.at); break;
+        case Source::Pad:
+            latches_.Press(device, e.code, GameKeyOfButton(settings_, e.code, songPlaying_), e.at);
+            break;
+        case Source::Joystick:
+            latches_.Press(device, e.code, GameKeyOfJoystickButton(settings_, e.code), e.at);
+            break;
     }
 }
 
@@ -167,6 +171,28 @@ bool HeadlessPlatform::LaneKeyDown(int lane) {
 
 bool HeadlessPlatform::EscapeDown() {
     return QueryKey(KeyEscape);
+}
+
+// A look applies the scripted events due now (as the last pump would have), and uses
+// nothing up.
+bool HeadlessPlatform::PeekLaneKey(int lane) {
+    ApplyDueEvents();
+    return lane >= 0 && lane <= 4 && latches_.Peek(lane);
+}
+
+bool HeadlessPlatform::PeekEscape() {
+    ApplyDueEvents();
+    return latches_.Peek(KeyEscape);
+}
+
+std::vector<LanePress> HeadlessPlatform::TakeLanePresses() {
+    ApplyDueEvents();
+    return latches_.TakePresses();
+}
+
+bool HeadlessPlatform::LanePressWaiting() {
+    ApplyDueEvents();
+    return latches_.PressWaiting();
 }
 
 void HeadlessPlatform::SetCaption(const std::string& text) {

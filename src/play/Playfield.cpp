@@ -28,10 +28,11 @@ void DrawNotes(Game& game) {
     }
 }
 
-// One query of each lane key per frame: a held key shows its marker in white.
+// A held key shows its marker in white. The markers only look at the keys: a press is
+// the judgement's, whoever else asks about the key.
 void DrawMarkers(Game& game) {
     for (int k = 0; k < 5; ++k) {
-        const int cell = game.io.LaneKeyDown(k) ? k + MarkerCellPressed : k + MarkerCellAtRest;
+        const int cell = game.io.platform.PeekLaneKey(k) ? k + MarkerCellPressed : k + MarkerCellAtRest;
         BltMasked(game.PicChip, game.PicChipMask, ChipCell * cell, 0, ChipCell, ChipCell, game.PicMain, 64 * k + 16,
                   32);
     }

@@ -76,7 +76,7 @@ bool Controllers::Handle(const SDL_Event& event) {
             if (found == devices_.end() || !found->second.controller) return true;
             if (event.type == SDL_CONTROLLERBUTTONDOWN)
                 latches_.Press(event.cbutton.which, event.cbutton.button,
-                               GameKeyOfButton(settings_, event.cbutton.button, songPlaying_));
+                               GameKeyOfButton(settings_, event.cbutton.button, songPlaying_), event.cbutton.timestamp);
             else
                 latches_.Release(event.cbutton.which, event.cbutton.button);
             return true;
@@ -88,7 +88,7 @@ bool Controllers::Handle(const SDL_Event& event) {
             if (found == devices_.end() || !found->second.joystick) return true;
             if (event.type == SDL_JOYBUTTONDOWN)
                 latches_.Press(event.jbutton.which, event.jbutton.button,
-                               GameKeyOfJoystickButton(settings_, event.jbutton.button));
+                               GameKeyOfJoystickButton(settings_, event.jbutton.button), event.jbutton.timestamp);
             else
                 latches_.Release(event.jbutton.which, event.jbutton.button);
             return true;
