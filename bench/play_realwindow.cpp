@@ -369,6 +369,7 @@ int Own(const std::string& folder, int difficulty, int escapeAtStep) {
 
         // The perfect player: each note's lane 10 ms after its step starts on the clock.
         std::atomic<bool> stop{false};
+        std::vector<int32_t> sentLate;
         std::thread player([&] {
             static const SDL_Scancode lanes[] = {SDL_SCANCODE_Z, SDL_SCANCODE_X, SDL_SCANCODE_C, SDL_SCANCODE_V,
                                                  SDL_SCANCODE_B};
@@ -383,6 +384,8 @@ int Own(const std::string& folder, int difficulty, int escapeAtStep) {
                 const SDL_Scancode key = lanes[chart.steps[static_cast<size_t>(step)] - 1];
                 SleepUntil(at);
                 PushKey(key, true);
+                // How late this thread itself sent the press (a busy machine wakes it late).
+                sentLate.push_back(TickDiff(SDL_GetTicks(), at));
                 SleepUntil(at + 20);
                 PushKey(key, false);
             }
@@ -427,11 +430,14 @@ int Own(const std::string& folder, int difficulty, int escapeAtStep) {
         if (musicStart < -1e8 || platform.firstStepPerf == 0) status = 1;
         std::printf(
             "own song=%s chart=%d played=%s first_step_ms=%.1f offset_ms=%d music_minus_clock_ms=%.2f great=%d good=%d ok=%d "
-            "missed=%d notes=%d rss_before_mib=%.1f rss_peak_mib=%.1f rss_after_mib=%.1f\n",
+            "missed=%d notes=%d sent_late_over_20ms=%d sent_late_max_ms=%d rss_before_mib=%.1f rss_peak_mib=%.1f "
+            "rss_after_mib=%.1f\n",
             std::filesystem::path(clean).filename().c_str(), difficulty,
             escapeAtStep > 0 ? ("steps-" + std::to_string(escapeAtStep)).c_str() : "whole", chart.firstStepMs, game.AudioOffsetMs,
             musicStart - wanted, game.play.GreatCount, game.play.GoodCount, game.play.OkCount,
-            game.play.BadCount, game.chart.NoteCount, rssBefore, rssPeak, rssAfter);
+            game.play.BadCount, game.chart.NoteCount,
+            static_cast<int>(std::count_if(sentLate.begin(), sentLate.end(), [](int32_t late) { return late > 20; })),
+            sentLate.empty() ? 0 : *std::max_element(sentLate.begin(), sentLate.end()), rssBefore, rssPeak, rssAfter);
     }
     std::filesystem::remove_all(app);
     return status;
