@@ -29,8 +29,10 @@ namespace {
 
 }  // namespace
 
-int RunProgram(Platform& platform, const GameFolders& folders, int audioOffsetMs, std::vector<std::string> notices) {
+int RunProgram(Platform& platform, const GameFolders& folders, int audioOffsetMs, std::vector<std::string> notices,
+               SongPlaces songPlaces) {
     Game game(platform, folders);
+    game.own.places = std::move(songPlaces);
     game.AudioOffsetMs = audioOffsetMs;
     game.Notices = std::move(notices);
     return RunProgram(game);

@@ -74,13 +74,17 @@ void InitPlayState(Game& game) {
     play.RowPitch = 16;
     play.JudgeColumn = -1;
     play.StepStartTick = game.io.TickCount();
+    play.OwnTempo = 0;
+    if (game.chart.Own) ApplyOwnStep(play, *game.chart.Own);
 }
 
 void RunPlayLoop(Game& game) {
     PlayState& play = game.play;
     // A chart without a positive starting tempo cannot be timed; it is played as one
     // without steps.
-    const int16_t totalSteps = play.Bpm >= 1 ? std::min<int16_t>(game.chart.TotalSteps, ChartArraySize) : 0;
+    const int totalSteps = play.Bpm < 1         ? 0
+                           : game.chart.Own ? static_cast<int>(play.OwnNotes.size())
+                                            : std::min<int>(game.chart.TotalSteps, ChartArraySize);
     {
         // A controller's buttons are its lanes until the last step; the results and the
         // menus read them as menu buttons again.
@@ -104,6 +108,7 @@ void RunPlayLoop(Game& game) {
     }
     game.io.platform.PlayMidi("");
     game.io.platform.Mp3Stop();
+    if (game.chart.Own) game.io.platform.StemsStop();
     WaitMs(game.io, 1000);
     if (play.AbortState == 2) ShowFailed(game);
 }

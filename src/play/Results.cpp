@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Game.h"
+#include "play/OwnResults.h"
 #include "platform/TextFormat.h"
 
 namespace {
@@ -69,7 +70,15 @@ void ShowResults(Game& game) {
     play.BadCount = static_cast<int16_t>(game.chart.NoteCount - play.GreatCount - play.GoodCount - play.OkCount);
     const int16_t rank = GradeOf(play.GreatCount, play.GoodCount, game.chart.NoteCount);
     game.ResultCode = TwoDigits(rank) + std::to_string(play.DisplayScore);
-    RecordBest(game, rank);
+    if (!game.own.playingHash.empty()) {
+        if (!KeepOwnResult(game, play.DisplayScore, rank))
+            game.io.platform.ShowMessage("The best of this song could not be written to\r" + game.own.recordsFile +
+                                             ".\rIt is kept until the game ends, and written with the next best "
+                                             "that can be.",
+                                         MessageIcon::Warning, "");
+    } else {
+        RecordBest(game, rank);
+    }
     WaitMs(game.io, 1000);
 
     WaitKeysUp(game.io, {KeyZ});

@@ -6,7 +6,7 @@
 namespace {
 
 // Lane indexes as menu keys.
-constexpr int Back = 0, Previous = 1, Next = 2, Decide = 3;
+constexpr int Back = 0, Previous = 1, Next = 2, Decide = 3, Fifth = 4;
 
 // A key that types a character of a script other than Latin (Greek, Cyrillic, kana,
 // ...). Latin letters with accents, digits and punctuation are not: a layout that has
@@ -49,6 +49,9 @@ int GameKeyOfButton(const PlayerSettings& settings, int button, bool songPlaying
     if (button == settings.leaveButton) return GameKeyLeave;
     for (int lane = 0; lane < LaneCount; ++lane)
         if (settings.laneButtons[static_cast<size_t>(lane)] == button) return lane;
+    // North is the menus' fifth key (FREE MODE's B: the player's own songs) unless the
+    // player made it a lane button.
+    if (!songPlaying && button == SDL_CONTROLLER_BUTTON_Y) return Fifth;
     return NoGameKey;
 }
 
