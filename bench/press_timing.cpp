@@ -10,7 +10,8 @@
 // Prints one line: presses made, presses lost (never judged: the note missed), GREAT /
 // GOOD / OK, GREAT's share, press-to-judgement median, p99 and max (the judgement seen
 // in the game's own thread as soon as it is made), and the CPU share of one core of the
-// game's main thread from the first to the last step. With VQ_RAW set, the line ends with
+// game's main thread from the first to the last step, and how many presses this program
+// itself made more than 20 ms late (its thread woke late). With VQ_RAW set, the line ends with
 // every press-to-judgement time (raw=...).
 // Usage: press_timing <chart file in data/> kbd|pad [pressAt ms = 10] [tapMs = 30]
 // It builds against any checkout of the game that has the same platform and play state
@@ -46,6 +47,8 @@
 // clang-format on
 
 namespace {
+
+constexpr int LateSendMs = 20;
 
 double PerfMs(uint64_t counter) {
     return static_cast<double>(counter) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -133,6 +136,9 @@ public:
         uint64_t pressPerf = 0;  // and the counter, just before it was sent
         double judgedMs = -1;    // press to judgement; -1 when never judged
         bool missed = false;
+        uint32_t sentTick = 0;   // SDL tick at which this program sent it
+        uint32_t gameTick = 0;   // the tick the game gave the lane's latest press
+        char verdict = '-';      // G(REAT), g(ood), o(k), m(iss), - (not seen)
     };
 
     Game* game = nullptr;
@@ -144,6 +150,7 @@ public:
     double cpuAtFirst = 0, cpuAtLast = 0;
     uint64_t perfAtFirst = 0, perfAtLast = 0;
     int great = 0, good = 0, ok = 0;
+    int lateSends = 0;  // presses this program made more than LateSendMs after their time
 
     void SetSongPlaying(bool playing) override {
         SdlPlatform::SetSongPlaying(playing);
@@ -190,7 +197,8 @@ private:
         const PlayState& p = game->play;
         if (p.PlayNotes == shadow_) return;
         const uint64_t now = SDL_GetPerformanceCounter();
-        int fresh = p.GreatCount + p.GoodCount + p.OkCount - (great + good + ok);
+        const int newGreat = p.GreatCount - great, newGood = p.GoodCount - good, newOk = p.OkCount - ok;
+        int fresh = newGreat + newGood + newOk;
         great = p.GreatCount;
         good = p.GoodCount;
         ok = p.OkCount;
@@ -205,9 +213,13 @@ private:
             const bool miss = static_cast<int>(cleared.size()) > fresh && note->step == p.StepCount - 3;
             if (miss || fresh <= 0) {
                 note->missed = true;
+                note->verdict = 'm';
                 continue;
             }
             --fresh;
+            // The verdict is exact when one note is judged at a time, as nearly always.
+            note->verdict = newGreat > 0 ? 'G' : newGood > 0 ? 'g' : 'o';
+            note->gameTick = LastPressTick(note->lane);
             if (note->pressPerf != 0) note->judgedMs = PerfMs(now - note->pressPerf);
         }
         shadow_ = p.PlayNotes;
@@ -245,9 +257,21 @@ std::vector<Action> Plan(const WatchingPlatform& platform, int pressAt, int tapM
 }
 
 void Player(WatchingPlatform& platform, bool keyboard, VirtualPad& pad, int pressAt, int tapMs) {
-    while (!platform.started.load(std::memory_order_acquire)) SDL_Delay(1);
+    // The connection, XTest and the keyboard's map are made ready before the song: the
+    // first fake key of a connection would wait for their set-up, and be late.
     Display* display = keyboard ? XOpenDisplay(nullptr) : nullptr;
     const KeySym laneKeys[5] = {XK_z, XK_x, XK_c, XK_v, XK_b};
+    KeyCode laneCodes[5] = {};
+    if (display) {
+        for (int lane = 0; lane < 5; ++lane) laneCodes[lane] = XKeysymToKeycode(display, laneKeys[lane]);
+        int event = 0, error = 0, major = 0, minor = 0;
+        XTestQueryExtension(display, &event, &error, &major, &minor);
+        const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+        XTestFakeKeyEvent(display, shift, True, 0);
+        XTestFakeKeyEvent(display, shift, False, 0);
+        XSync(display, False);
+    }
+    while (!platform.started.load(std::memory_order_acquire)) SDL_Delay(1);
     const int laneButtons[5] = {SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_UP,
                                 SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B};
     for (const Action& action : Plan(platform, pressAt, tapMs)) {
@@ -257,9 +281,12 @@ void Player(WatchingPlatform& platform, bool keyboard, VirtualPad& pad, int pres
             std::lock_guard lock(platform.pressMutex);
             note.pressTick = action.tick;
             note.pressPerf = SDL_GetPerformanceCounter();
+            // This thread itself woke late: the press is made late, whatever the game does.
+            note.sentTick = SDL_GetTicks();
+            if (static_cast<int32_t>(note.sentTick - action.tick) > LateSendMs) ++platform.lateSends;
         }
         if (keyboard) {
-            XTestFakeKeyEvent(display, XKeysymToKeycode(display, laneKeys[note.lane]), action.down ? True : False, 0);
+            XTestFakeKeyEvent(display, laneCodes[note.lane], action.down ? True : False, 0);
             XFlush(display);
         } else {
             pad.Queue(action.tick, laneButtons[note.lane], action.down);
@@ -343,10 +370,21 @@ int main(int argc, char** argv) {
         const int presses = static_cast<int>(platform.notes.size());
         std::printf(
             "press_timing chart=%s device=%s presses=%d lost=%d great=%d good=%d ok=%d great_pct=%.2f "
-            "p2j_median_ms=%.2f p2j_p99_ms=%.2f p2j_max_ms=%.2f cpu_pct=%.2f",
+            "p2j_median_ms=%.2f p2j_p99_ms=%.2f p2j_max_ms=%.2f cpu_pct=%.2f late_sends=%d",
             chart.c_str(), keyboard ? "kbd" : "pad", presses, lost, game.play.GreatCount, game.play.GoodCount,
             game.play.OkCount, presses ? 100.0 * game.play.GreatCount / presses : 0.0, Percentile(latencies, 0.5),
-            Percentile(latencies, 0.99), Percentile(latencies, 1.0), cpu);
+            Percentile(latencies, 0.99), Percentile(latencies, 1.0), cpu, platform.lateSends);
+        // Each press not judged GREAT: when it was sent, and the tick the game gave it, in
+        // milliseconds after its step began.
+        if (std::getenv("VQ_ODD"))
+            for (const auto& note : platform.notes) {
+                if (note.verdict == 'G') continue;
+                const uint32_t stepStart =
+                    platform.clockStart + static_cast<uint32_t>(platform.stepTimes[static_cast<size_t>(note.step)]);
+                std::fprintf(stderr, "odd step=%d lane=%d verdict=%c sent=%d game=%d\n", note.step, note.lane,
+                             note.verdict, static_cast<int32_t>(note.sentTick - stepStart),
+                             note.gameTick ? static_cast<int32_t>(note.gameTick - stepStart) : -9999);
+            }
         if (std::getenv("VQ_RAW")) {
             std::printf(" raw=");
             for (size_t i = 0; i < latencies.size(); ++i) std::printf("%s%.2f", i ? "," : "", latencies[i]);

@@ -5,8 +5,8 @@
 # processes (`while :; do :; done`). For each build folder given, in rounds that alternate
 # the builds, prints every run, then per build, device and load the sums and figures over
 # both charts and all rounds: presses, presses lost (never judged), GREAT's share,
-# press-to-judgement median / p99 / max, and the median CPU share of one core of the
-# game's main thread during play.
+# press-to-judgement median / p99 / max, the median CPU share of one core of the game's
+# main thread during play, and how many presses the player's own thread made over 20 ms late.
 # Usage: bench/press_timing.sh [-n rounds] [-l "loads"] [-d "devices"] [-c "charts"] build_folder...
 #        (default: 1 round, loads "0 2 4", devices "kbd pad", charts "16.sdx 01.sdx", build/)
 # To measure another checkout, copy press_timing.cpp into its bench/ and build the
@@ -75,7 +75,7 @@ for line in open(log):
 def pct(values, share):
     return values[min(len(values) - 1, int(share * (len(values) - 1) + 0.5))] if values else float("nan")
 print(f"{'build':40s} {'device':6s} {'load':4s} {'presses':>7s} {'lost':>5s} {'GREAT%':>7s} "
-      f"{'p2j med':>8s} {'p2j p99':>8s} {'p2j max':>8s} {'CPU%':>6s}")
+      f"{'p2j med':>8s} {'p2j p99':>8s} {'p2j max':>8s} {'CPU%':>6s} {'late':>5s}")
 for build in builds:
     for device in ("kbd", "pad"):
         for load in sorted({k[2] for k in runs}, key=int):
@@ -87,7 +87,8 @@ for build in builds:
             great = sum(int(f["great"]) for f in fs)
             values = sorted(float(v) for f in fs for v in f.get("raw", "").split(",") if v)
             cpu = statistics.median(float(f["cpu_pct"]) for f in fs)
+            late = sum(int(f.get("late_sends", 0)) for f in fs)
             print(f"{build[-40:]:40s} {device:6s} {load:4s} {presses:7d} {lost:5d} {100 * great / presses:7.2f} "
-                  f"{pct(values, .5):8.2f} {pct(values, .99):8.2f} {pct(values, 1):8.2f} {cpu:6.2f}")
+                  f"{pct(values, .5):8.2f} {pct(values, .99):8.2f} {pct(values, 1):8.2f} {cpu:6.2f} {late:5d}")
 PY
 

@@ -33,9 +33,6 @@ constexpr int DecideLane = 3;  // V
 constexpr std::chrono::milliseconds DisplayAnswerLimit{10000};
 constexpr int DisplayAttempts = 4;
 constexpr std::chrono::milliseconds DisplayRetryPause{300};
-// How often controllers are read while the game waits: SDL's own wait would read them
-// every millisecond, keeping a processor core busy for nothing.
-constexpr int ControllerReadMs = 8;
 
 // "VQ_RENDERER=accelerated" draws through SDL's accelerated renderer (OpenGL where the
 // machine has it) instead of on the processor.
@@ -325,35 +322,13 @@ void SdlPlatform::ComeForwardWhenAsked() {
 
 void SdlPlatform::Idle(int ms) {
     if (ms <= 0) return;
-    if (serverConnection_ >= 0 && SDL_NumJoysticks() > 0) {
-        IdleReadingControllers(ms);
-        return;
-    }
     // The event that ends the wait is handled here: left in the queue, a mouse movement
-    // would end every following wait at once and the loops would spin.
+    // would end every following wait at once and the loops would spin. With a joystick
+    // plugged in, SDL's own wait would read it every millisecond (see XEvents.h).
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, ms)) HandleEvent(event);
-}
-
-// With a joystick plugged in, SDL's wait reads it every millisecond. Instead the wait is
-// on the X server's connection, and only the controllers are read every ControllerReadMs:
-// a button is taken in at most that late, with the tick at which it was read.
-void SdlPlatform::IdleReadingControllers(int ms) {
-    const uint32_t end = SDL_GetTicks() + static_cast<uint32_t>(ms);
-    SDL_PumpEvents();  // the server's events so far, and the controllers
-    for (;;) {
-        SDL_Event event;
-        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-            HandleEvent(event);
-            return;
-        }
-        const int32_t left = TickDiff(end, SDL_GetTicks());
-        if (left <= 0) return;
-        if (WaitForServer(serverConnection_, std::min<int32_t>(left, ControllerReadMs)))
-            SDL_PumpEvents();
-        else
-            SDL_GameControllerUpdate();
-    }
+    const bool joysticks = serverConnection_ >= 0 && SDL_NumJoysticks() > 0;
+    if (joysticks ? WaitReadingControllers(serverConnection_, ms, event) : SDL_WaitEventTimeout(&event, ms))
+        HandleEvent(event);
 }
 
 bool SdlPlatform::QueryKey(int key) {

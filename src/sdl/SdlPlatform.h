@@ -101,7 +101,6 @@ private:
     void TellNoSound();
 
     void HandleEvent(const SDL_Event& event);
-    void IdleReadingControllers(int ms);
     void ComeForwardWhenAsked();
     void TakeKeyEvents();
     bool QueryKey(int key);

@@ -40,7 +40,27 @@ int DisplayConnection(SDL_Window* window) {
     return ConnectionNumber(info.info.x11.display);
 }
 
+namespace {
+
+// Waits at most `ms` milliseconds for the server to send something on `connection`; true
+// when it has.
 bool WaitForServer(int connection, int ms) {
     pollfd waited{connection, POLLIN, 0};
     return poll(&waited, 1, ms < 0 ? 0 : ms) > 0;
+}
+
+}  // namespace
+
+bool WaitReadingControllers(int connection, int ms, SDL_Event& event) {
+    const uint32_t end = SDL_GetTicks() + static_cast<uint32_t>(ms);
+    SDL_PumpEvents();  // the server's events so far, and the controllers
+    for (;;) {
+        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+        const auto left = static_cast<int32_t>(end - SDL_GetTicks());
+        if (left <= 0) return false;
+        if (WaitForServer(connection, left < ControllerReadMs ? left : ControllerReadMs))
+            SDL_PumpEvents();
+        else
+            SDL_GameControllerUpdate();
+    }
 }

@@ -7,6 +7,10 @@
 
 struct SDL_SysWMmsg;
 struct SDL_Window;
+union SDL_Event;
+
+// How often controllers are read while the game waits.
+constexpr int ControllerReadMs = 8;
 
 struct ServerEvent {
     bool stamped = false;   // an event that carries the server's time
@@ -21,6 +25,9 @@ bool WatchServerEvents();
 ServerEvent ReadServerEvent(const SDL_SysWMmsg* message);
 // The window's connection to the X server, to wait on; -1 when the window is not on X11.
 int DisplayConnection(SDL_Window* window);
-// Waits at most `ms` milliseconds for the server to send something on `connection`; true
-// when it has.
-bool WaitForServer(int connection, int ms);
+// SDL's wait for an event, with joysticks plugged in: SDL would read them every
+// millisecond, keeping a processor core busy for nothing. This waits on the X server's
+// `connection` instead and reads only the controllers every ControllerReadMs (a button is
+// taken in at most that late, stamped when it was read). True, with `event` taken from the
+// queue, when one came within `ms` milliseconds.
+bool WaitReadingControllers(int connection, int ms, SDL_Event& event);
