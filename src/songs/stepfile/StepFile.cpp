@@ -179,7 +179,7 @@ std::optional<Timing> TimingOf(const TimingTags& tags, std::string& fault) {
             fault = "its #OFFSET is not a number of seconds within ten minutes";
             return std::nullopt;
         }
-        timing.zeroMs = -*offset * 1000.0;
+        timing.zeroMs = -*offset * 1000.0 + 0.0;  // no "-0"
     }
     std::vector<Pair> bpms, stops, delays, warps, fakes;
     const std::pair<const std::optional<std::string_view>*, std::vector<Pair>*> lists[] = {
