@@ -135,40 +135,53 @@ struct TimingTags {
     }
 };
 
-// Beats skipped by warps: [start, end) each, apart and in order.
-struct Warps {
-    std::vector<std::pair<double, double>> spans;
+// Spans of beats, [start, end) each, merged where they touch, kept in order with the sum
+// of the lengths before each, so a note's question is a binary search.
+struct Spans {
+    struct Span {
+        double start, end, before;
+    };
+    std::vector<Span> spans;
 
-    void Add(std::vector<std::pair<double, double>> added) {
-        std::sort(added.begin(), added.end());
-        for (const auto& [start, end] : added) {
-            if (!spans.empty() && start <= spans.back().second)
-                spans.back().second = std::max(spans.back().second, end);
-            else
-                spans.push_back({start, end});
+    explicit Spans(std::vector<std::pair<double, double>> given = {}) {
+        std::sort(given.begin(), given.end());
+        for (const auto& [start, end] : given) {
+            if (!spans.empty() && start <= spans.back().end) {
+                spans.back().end = std::max(spans.back().end, end);
+            } else {
+                const double before = spans.empty() ? 0.0 : spans.back().before + (spans.back().end - spans.back().start);
+                spans.push_back({start, end, before});
+            }
         }
     }
-    // Where `beat` falls once the warps' beats are taken out; nothing for a beat inside one
-    // (not its start).
+    // The last span starting at or before `beat`; null when none does.
+    const Span* From(double beat) const {
+        const auto after = std::upper_bound(spans.begin(), spans.end(), beat,
+                                            [](double b, const Span& span) { return b < span.start; });
+        return after == spans.begin() ? nullptr : &*(after - 1);
+    }
+    bool Holds(double beat) const {
+        const Span* span = From(beat);
+        return span && beat < span->end;
+    }
+    // Where `beat` falls once the spans' beats are taken out (warps); nothing for a beat
+    // inside one but not at its start, unless `insideToo` (then the span's start).
     std::optional<double> Place(double beat, bool insideToo) const {
-        double skipped = 0;
-        for (const auto& [start, end] : spans) {
-            if (beat <= start) break;
-            if (beat < end) {
-                if (!insideToo) return std::nullopt;
-                return start - skipped;
-            }
-            skipped += end - start;
+        const Span* span = From(beat);
+        if (!span) return beat;
+        if (beat < span->end) {
+            if (beat > span->start && !insideToo) return std::nullopt;
+            return span->start - span->before;
         }
-        return beat - skipped;
+        return beat - span->before - (span->end - span->start);
     }
 };
 
 struct Timing {
     TempoMap tempo;
     double zeroMs = 0;
-    Warps warps;
-    std::vector<std::pair<double, double>> fakes;  // [start, end) in the file's own beats
+    Spans warps;
+    Spans fakes;  // in the file's own beats
 };
 
 std::optional<Timing> TimingOf(const TimingTags& tags, std::string& fault) {
@@ -208,9 +221,11 @@ std::optional<Timing> TimingOf(const TimingTags& tags, std::string& fault) {
     for (const Pair& stop : stops)
         if (stop.value < 0)
             warpSpans.push_back({stop.beat, stop.beat + std::min(-stop.value, MaxStepPauseSeconds) * plain.BpmAt(stop.beat) / 60.0});
-    timing.warps.Add(warpSpans);
+    timing.warps = Spans(warpSpans);
+    std::vector<std::pair<double, double>> fakeSpans;
     for (const Pair& fake : fakes)
-        if (fake.value > 0) timing.fakes.push_back({fake.beat, fake.beat + fake.value});
+        if (fake.value > 0) fakeSpans.push_back({fake.beat, fake.beat + std::min(fake.value, 1e6)});
+    timing.fakes = Spans(fakeSpans);
 
     // The tempos and pauses with the warped beats taken out (a tempo inside a warp holds
     // from its end; a pause inside one is passed over).
@@ -255,11 +270,6 @@ std::optional<ChartNotes> NotesOf(std::string_view data, const Timing& timing, s
     std::string row;
     int measure = 0;
     std::array<std::optional<size_t>, Panels> heads{};  // the hold head awaiting its tail, per panel
-    const auto fake = [&](double beat) {
-        for (const auto& [start, end] : timing.fakes)
-            if (beat >= start && beat < end) return true;
-        return false;
-    };
     const auto endMeasure = [&]() -> bool {
         if (rows.size() > static_cast<size_t>(MaxRowsPerMeasure)) {
             fault = "a measure of its notes has more than " + std::to_string(MaxRowsPerMeasure) + " rows";
@@ -280,7 +290,7 @@ std::optional<ChartNotes> NotesOf(std::string_view data, const Timing& timing, s
                 }
                 if (step != '1' && step != '2' && step != '4') continue;
                 const std::optional<double> placed = timing.warps.Place(beat, false);
-                if (!placed || fake(beat)) {
+                if (!placed || timing.fakes.Holds(beat)) {
                     ++out.passedOver;
                     continue;
                 }
