@@ -93,6 +93,16 @@ TEST(StepFile, StopsAndDelaysKeepTheNotesAfterThemOnTime) {
     EXPECT_EQ(hard.passedOver, 1);  // the note at 5.5, warped over
     ExpectNotesAt(Converted(hard), {{200, 1}, {600, 2}, {1250, 3}, {1650, 4}, {2050, 5}, {2450, 3}, {2850, 2}},
                   "own timing");
+
+    // An older file's negative stop: -0.5 s at beat 2 of 120 BPM skips beats 2 to 3 (the
+    // note at 2.5 is not played); the note at 3.5 comes at 2.5's time.
+    const ChartSetRead negative = ReadStepFile(
+        "#BPMS:0=120;#STOPS:2=-0.5;#NOTES:pump-single::Hard:5::\n10000\n00000\n01000\n00000\n00000\n00010\n00000\n"
+        "00001\n;",
+        false);
+    ASSERT_TRUE(negative.set);
+    EXPECT_EQ(negative.set->charts[0].passedOver, 1);
+    ExpectNotesAt(Converted(negative.set->charts[0]), {{0, 1}, {500, 2}, {1250, 5}}, "negative stop");
 }
 
 TEST(StepFile, TheSscTakesTheSongsTimingWhereAChartHasNoneAndOffersOnlyFivePanelCharts) {
