@@ -36,9 +36,10 @@ std::string StepFileText(std::vector<TimedNote>& expected) {
         if (beat > 17.5) ms += 250;
         return ms;
     };
-    std::string text = "#TITLE:Stepping;\n#ARTIST:Tester;\n#MUSIC:Song.OGG;\n#OFFSET:-0.030;\n"
-                       "#BPMS:0=150,6.5=96;\n#STOPS:10=0.4,17.5=0.25;\n"
-                       "#NOTES:\n  pump-single:\n  :\n  Hard:\n  9:\n  :\n";
+    std::string text =
+        "#TITLE:Stepping;\n#ARTIST:Tester;\n#MUSIC:Song.OGG;\n#OFFSET:-0.030;\n"
+        "#BPMS:0=150,6.5=96;\n#STOPS:10=0.4,17.5=0.25;\n"
+        "#NOTES:\n  pump-single:\n  :\n  Hard:\n  9:\n  :\n";
     int n = 0;
     for (int measure = 0; measure < 10; ++measure) {
         for (int row = 0; row < 8; ++row) {
@@ -61,10 +62,12 @@ std::string StepFileText(std::vector<TimedNote>& expected) {
 // off the earlier sixteenths); a note each eighth of a beat from 500 ms, at whole
 // milliseconds as beatmaps give them, some held.
 std::string BeatmapText(std::vector<TimedNote>& expected, const std::string& version) {
-    std::string text = "osu file format v14\n\n[General]\nAudioFilename: audio.mp3\nMode: 3\n\n[Metadata]\n"
-                       "Title:Mapped\nArtist:Tester\nCreator:Us\nVersion:" +
-                       version + "\n\n[Difficulty]\nCircleSize:5\n\n[TimingPoints]\n-40,461.538461538462,4,2,0,70,1,0\n"
-                       "4000,-50,4,2,0,70,0,0\n8003,375,4,2,0,70,1,0\n\n[HitObjects]\n";
+    std::string text =
+        "osu file format v14\n\n[General]\nAudioFilename: audio.mp3\nMode: 3\n\n[Metadata]\n"
+        "Title:Mapped\nArtist:Tester\nCreator:Us\nVersion:" +
+        version +
+        "\n\n[Difficulty]\nCircleSize:5\n\n[TimingPoints]\n-40,461.538461538462,4,2,0,70,1,0\n"
+        "4000,-50,4,2,0,70,0,0\n8003,375,4,2,0,70,1,0\n\n[HitObjects]\n";
     int n = 0;
     for (double ms = -40 + 461.538461538462; ms < 15000; ++n) {
         const int column = (n * 2 + n / 3) % 5;
@@ -187,9 +190,13 @@ TEST(OwnFormatFolders, StepFilesAndBeatmapsAreSongsListedWithTheirChartsNamesAnd
                   "  not offered: its dance-single chart is not of five panels and not offered.\n"
                   "2 songs to play, 2 that cannot be played.\n"
                   "Cannot be played:\n"
-                  "  " + songs + "/Steps/Dance: it has no five-panel (pump-single) chart with notes (its dance-single "
+                  "  " +
+                  songs +
+                  "/Steps/Dance: it has no five-panel (pump-single) chart with notes (its dance-single "
                   "chart is not of five panels and not offered).\n"
-                  "  " + songs + "/Steps/Wave: its audio song.wav is not Ogg Vorbis, Opus or MP3 (.ogg, .opus, .mp3), "
+                  "  " +
+                  songs +
+                  "/Steps/Wave: its audio song.wav is not Ogg Vorbis, Opus or MP3 (.ogg, .opus, .mp3), "
                   "which the game plays.\n");
     for (const SongEntry& song : library.songs)
         if (song.title == "Own Timing") {

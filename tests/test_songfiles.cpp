@@ -68,9 +68,10 @@ TEST(StepFile, ATempoChangeMidMeasureKeepsEveryNoteOnItsTime) {
     // #OFFSET -0.1: beat 0 at 100 ms; 500 ms a beat up to beat 2.5, then 333.3.
     const auto at = [](double beat) { return 100 + (beat <= 2.5 ? beat * 500 : 1250 + (beat - 2.5) * 60000 / 180); };
     const ConvertedChart converted = Converted(set.charts[0]);
-    ExpectNotesAt(converted,
-                  {{at(0), 1}, {at(1), 2}, {at(2), 3}, {at(3), 4}, {at(3.5), 3}, {at(4), 5}, {at(5), 4}, {at(6), 3}, {at(7), 2}},
-                  "mid-measure change");
+    ExpectNotesAt(
+        converted,
+        {{at(0), 1}, {at(1), 2}, {at(2), 3}, {at(3), 4}, {at(3.5), 3}, {at(4), 5}, {at(5), 4}, {at(6), 3}, {at(7), 2}},
+        "mid-measure change");
     EXPECT_EQ(converted.report.snapped, 0);
     // The first note on the offset: the lead-in of whole steps ends exactly there.
     EXPECT_NEAR(StepStartsMs(converted.chart)[static_cast<size_t>(converted.report.leadInSteps)], 100.0, 1.0);
@@ -167,7 +168,8 @@ TEST(StepFile, FaultsAreOneSentence) {
         const char* fault;
     } cases[] = {
         {"#TITLE:x;#NOTES:dance-single::Hard:5::1000\n;", false,
-         "it has no five-panel (pump-single) chart with notes (its dance-single chart is not of five panels and not offered)"},
+         "it has no five-panel (pump-single) chart with notes (its dance-single chart is not of five panels and not "
+         "offered)"},
         {"#BPMS:0=-120;#NOTES:pump-single::Hard:5::10000\n;", false,
          "its #BPMS hold a tempo that is not between 1 and 10000 BPM"},
         {"#OFFSET:soon;#NOTES:pump-single::Hard:5::10000\n;", false,

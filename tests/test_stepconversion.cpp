@@ -236,7 +236,8 @@ TEST(StepConversion, StopsAndDelaysBecomeStepsOfTheirOwnTempoAndTheStepsAfterKee
     EXPECT_DOUBLE_EQ(map.MsAt(2.6), 1920);
     EXPECT_DOUBLE_EQ(map.MsAt(3.0), 2120);
     EXPECT_DOUBLE_EQ(map.MsAt(4.0), 2120 + 80 + 60000.0 / 90);
-    for (double beat : {-1.0, 0.0, 1.9, 2.0, 2.3, 2.6, 2.9, 3.0, 3.5, 10.0}) EXPECT_NEAR(map.BeatAt(map.MsAt(beat)), beat, 1e-9);
+    for (double beat : {-1.0, 0.0, 1.9, 2.0, 2.3, 2.6, 2.9, 3.0, 3.5, 10.0})
+        EXPECT_NEAR(map.BeatAt(map.MsAt(beat)), beat, 1e-9);
     EXPECT_DOUBLE_EQ(map.BeatAt(1200), 2.0);  // in the stop
     EXPECT_DOUBLE_EQ(map.BeatAt(1850), 2.6);  // in the delay
 
@@ -254,7 +255,8 @@ TEST(StepConversion, StopsAndDelaysBecomeStepsOfTheirOwnTempoAndTheStepsAfterKee
         EXPECT_NEAR(starts[static_cast<size_t>(lead + note.beat * 4)], 40 + map.MsAt(note.beat), 1e-6) << note.beat;
     // The step from beat 2 holds the stop: a tempo of its own.
     const auto& tempos = converted->chart.tempos;
-    const auto entry = std::find_if(tempos.begin(), tempos.end(), [&](const StepTempo& t) { return t.step == lead + 8; });
+    const auto entry =
+        std::find_if(tempos.begin(), tempos.end(), [&](const StepTempo& t) { return t.step == lead + 8; });
     ASSERT_NE(entry, tempos.end());
     EXPECT_DOUBLE_EQ(entry->bpm, 15000.0 / 625);
 }

@@ -112,9 +112,8 @@ bool PlayOwnChart(Game& game, const SongEntry& song, int difficulty) {
     }
     const StepChart& chart = read.charts[index]->chart;
     if (static_cast<int>(chart.steps.size()) > MaxOwnPlaySteps) {
-        Tell(game, "The " + name + " chart of " + read.entry.title + " is " +
-                       std::to_string(chart.steps.size()) + " steps long;\rthe game plays charts of at most " +
-                       std::to_string(MaxOwnPlaySteps) + " steps.");
+        Tell(game, "The " + name + " chart of " + read.entry.title + " is " + std::to_string(chart.steps.size()) +
+                       " steps long;\rthe game plays charts of at most " + std::to_string(MaxOwnPlaySteps) + " steps.");
         return false;
     }
     const SongEntry& entry = read.entry;

@@ -74,8 +74,7 @@ bool ReadInt(const std::string& text, int& out) {
 // A chart's name with its spaces, colons and percent signs as %20, %3A, %25.
 std::string NamePart(const std::string& name) {
     std::string out;
-    for (char c : name)
-        out += c == ' ' ? "%20" : c == ':' ? "%3A" : c == '%' ? "%25" : std::string(1, c);
+    for (char c : name) out += c == ' ' ? "%20" : c == ':' ? "%3A" : c == '%' ? "%25" : std::string(1, c);
     return out;
 }
 

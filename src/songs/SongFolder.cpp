@@ -149,8 +149,8 @@ std::string NamedFile(const std::string& folder, const FolderFiles& files, std::
         if (c == '\\') c = '/';
     if (given.empty()) return "";
     if (given.find('/') != std::string::npos) {
-        if (given.front() == '/' || given == ".." || given.rfind("../", 0) == 0 || given.find("/../") != std::string::npos ||
-            EndsWith(given, "/.."))
+        if (given.front() == '/' || given == ".." || given.rfind("../", 0) == 0 ||
+            given.find("/../") != std::string::npos || EndsWith(given, "/.."))
             return "";
         struct stat info {};
         return ::stat((folder + "/" + given).c_str(), &info) == 0 ? given : "";
@@ -191,8 +191,8 @@ void ReadChartSetSong(SongCharts& result, const FolderFiles& files, const std::s
     std::string firstFault;
     for (const std::string& name : chartFiles) {
         std::string fault;
-        const std::optional<std::string> bytes =
-            ReadSmallFile(folder, name, beatmaps ? MaxBeatmapBytes : MaxStepFileBytes, beatmaps ? "beatmap" : "step file", fault);
+        const std::optional<std::string> bytes = ReadSmallFile(
+            folder, name, beatmaps ? MaxBeatmapBytes : MaxStepFileBytes, beatmaps ? "beatmap" : "step file", fault);
         ChartSetRead read;
         if (bytes) read = beatmaps ? ReadBeatmap(*bytes) : ReadStepFile(*bytes, EndsWith(Lower(name), ".ssc"));
         if (!read.set) {
@@ -224,7 +224,8 @@ void ReadChartSetSong(SongCharts& result, const FolderFiles& files, const std::s
     }
     entry.notOffered = Joined(notOffered, "; ");
     if (!song) {
-        entry.fault = chartFiles.size() == 1 ? firstFault : "none of its beatmaps is one of five keys (" + entry.notOffered + ")";
+        entry.fault =
+            chartFiles.size() == 1 ? firstFault : "none of its beatmaps is one of five keys (" + entry.notOffered + ")";
         return;
     }
     if (!song->title.empty()) entry.title = song->title;
@@ -255,7 +256,8 @@ void ReadChartSetSong(SongCharts& result, const FolderFiles& files, const std::s
     }
     entry.stems = {music};
     if (!IsAudioName(Lower(music))) {
-        entry.fault = "its audio " + music + " is not Ogg Vorbis, Opus or MP3 (.ogg, .opus, .mp3), which the game plays";
+        entry.fault =
+            "its audio " + music + " is not Ogg Vorbis, Opus or MP3 (.ogg, .opus, .mp3), which the game plays";
         return;
     }
     entry.fault = CheckFile(folder, music, MaxStemBytes, "song's audio");

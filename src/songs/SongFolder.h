@@ -35,9 +35,9 @@ struct SongEntry {
     std::string title, artist, charter, genre;
     double delayMs = 0.0;  // where the chart's time zero falls in the audio
     std::optional<double> previewStartMs;
-    std::string chartFile;  // "notes.mid", "notes.chart", the step file, or the beatmaps ("a.osu, b.osu")
-    std::vector<std::string> stems;            // audio file names, all played together
-    std::string banner, background;            // picture file names; empty when none
+    std::string chartFile;           // "notes.mid", "notes.chart", the step file, or the beatmaps ("a.osu, b.osu")
+    std::vector<std::string> stems;  // audio file names, all played together
+    std::string banner, background;  // picture file names; empty when none
     std::vector<SongDifficulty> difficulties;  // those with notes, Easy to Expert or in the file's order
     std::string fault;                         // one sentence on why it cannot be played; empty when it can
     std::string notOffered;                    // one sentence on the charts passed over; empty when none

@@ -102,13 +102,20 @@ ChartSetRead ReadBeatmap(std::string_view bytes) {
             const size_t colon = line.find(':');
             if (colon == std::string_view::npos) continue;
             const std::string_view key = Trimmed(line.substr(0, colon)), value = line.substr(colon + 1);
-            if (key == "AudioFilename") set.music = SongText(value);
-            else if (key == "Mode") mode = Number(value);
-            else if (key == "Title") set.title = SongText(value);
-            else if (key == "Artist") set.artist = SongText(value);
-            else if (key == "Creator") set.charter = SongText(value);
-            else if (key == "Version") version = SongText(value);
-            else if (key == "CircleSize") keys = Number(value);
+            if (key == "AudioFilename")
+                set.music = SongText(value);
+            else if (key == "Mode")
+                mode = Number(value);
+            else if (key == "Title")
+                set.title = SongText(value);
+            else if (key == "Artist")
+                set.artist = SongText(value);
+            else if (key == "Creator")
+                set.charter = SongText(value);
+            else if (key == "Version")
+                version = SongText(value);
+            else if (key == "CircleSize")
+                keys = Number(value);
         } else if (section == "Events") {
             // The background: 0,0,"file",x,y
             const std::vector<std::string_view> fields = Split(line, ',', 3);
@@ -128,19 +135,22 @@ ChartSetRead ReadBeatmap(std::string_view bytes) {
             if (uninherited ? *uninherited != 1 : *beatMs <= 0) continue;
             if (!(*beatMs >= 60000.0 / MaxSourceBpm && *beatMs <= 60000.0 / MinSourceBpm))
                 return refuse("holds a tempo that is not between 1 and 10000 BPM");
-            if (points.size() >= MaxTempoChanges) return refuse("holds more than " + std::to_string(MaxTempoChanges) + " tempos");
+            if (points.size() >= MaxTempoChanges)
+                return refuse("holds more than " + std::to_string(MaxTempoChanges) + " tempos");
             points.push_back({*ms, *beatMs});
         } else if (section == "HitObjects") {
             const std::vector<std::string_view> fields = Split(line, ',', 6);
             if (fields.size() < 4) continue;
             const std::optional<double> x = Number(fields[0]), ms = Number(fields[2]), type = Number(fields[3]);
-            if (!x || !ms || !type || *type < 0 || *type > 1e9) return refuse("holds a hit object that is not x, y, time and type");
+            if (!x || !ms || !type || *type < 0 || *type > 1e9)
+                return refuse("holds a hit object that is not x, y, time and type");
             if (std::abs(*ms) > MaxBeatmapMs) return refuse("holds a hit object beyond a day");
             const long long kind = static_cast<long long>(*type);
             if (!(kind & 1) && !(kind & 128)) continue;  // neither a note nor a hold note
             if (hits.size() >= MaxNotesPerDifficulty)
                 return refuse("holds more than " + std::to_string(MaxNotesPerDifficulty) + " notes");
-            const int lane = static_cast<int>(std::clamp(std::floor(*x * BeatmapKeys / 512.0), 0.0, BeatmapKeys - 1.0)) + 1;
+            const int lane =
+                static_cast<int>(std::clamp(std::floor(*x * BeatmapKeys / 512.0), 0.0, BeatmapKeys - 1.0)) + 1;
             double endMs = *ms;
             if ((kind & 128) && fields.size() >= 6)
                 if (const std::optional<double> end = Number(Split(fields[5], ':', 1).front());
@@ -149,14 +159,17 @@ ChartSetRead ReadBeatmap(std::string_view bytes) {
             hits.push_back({*ms, lane, endMs});
         }
     }
-    if (!mode || *mode != 3) return refuse("is not a beatmap of keys (Mode 3)" + std::string(mode ? "" : ", it names no Mode"));
+    if (!mode || *mode != 3)
+        return refuse("is not a beatmap of keys (Mode 3)" + std::string(mode ? "" : ", it names no Mode"));
     if (!keys || *keys != BeatmapKeys)
-        return refuse(keys ? "is a beatmap of " + std::string(Trimmed(std::to_string(static_cast<long long>(*keys)))) + " keys, not five"
+        return refuse(keys ? "is a beatmap of " + std::string(Trimmed(std::to_string(static_cast<long long>(*keys)))) +
+                                 " keys, not five"
                            : "names no number of keys (CircleSize)");
     if (points.empty()) return refuse("has no timing point of its own tempo");
     if (hits.empty()) return refuse("has no notes");
 
-    std::stable_sort(points.begin(), points.end(), [](const TimingPoint& a, const TimingPoint& b) { return a.ms < b.ms; });
+    std::stable_sort(points.begin(), points.end(),
+                     [](const TimingPoint& a, const TimingPoint& b) { return a.ms < b.ms; });
     NamedChart chart;
     chart.name = version.empty() ? "Beatmap" : version;
     chart.source.tempo = TempoOf(points);

@@ -23,8 +23,8 @@ struct SourceTempo {
 
 struct SourcePause {
     double beat = 0.0;
-    double ms = 0.0;            // how long the beats stand still; above 0
-    bool beforeNotes = false;   // a delay (the notes at `beat` come after it); else a stop
+    double ms = 0.0;           // how long the beats stand still; above 0
+    bool beforeNotes = false;  // a delay (the notes at `beat` come after it); else a stop
 };
 
 class TempoMap {

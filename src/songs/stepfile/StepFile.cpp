@@ -122,7 +122,7 @@ struct TimingTags {
     std::optional<std::string_view> offset, bpms, stops, delays, warps, fakes;
     bool Any() const { return offset || bpms || stops || delays || warps || fakes; }
     bool Take(const Tag& tag) {
-        std::optional<std::string_view>* slot = tag.name == "OFFSET"                          ? &offset
+        std::optional<std::string_view>* slot = tag.name == "OFFSET"                           ? &offset
                                                 : tag.name == "BPMS"                           ? &bpms
                                                 : tag.name == "STOPS" || tag.name == "FREEZES" ? &stops
                                                 : tag.name == "DELAYS"                         ? &delays
@@ -149,7 +149,8 @@ struct Spans {
             if (!spans.empty() && start <= spans.back().end) {
                 spans.back().end = std::max(spans.back().end, end);
             } else {
-                const double before = spans.empty() ? 0.0 : spans.back().before + (spans.back().end - spans.back().start);
+                const double before =
+                    spans.empty() ? 0.0 : spans.back().before + (spans.back().end - spans.back().start);
                 spans.push_back({start, end, before});
             }
         }
@@ -195,8 +196,11 @@ std::optional<Timing> TimingOf(const TimingTags& tags, std::string& fault) {
         timing.zeroMs = -*offset * 1000.0 + 0.0;  // no "-0"
     }
     std::vector<Pair> bpms, stops, delays, warps, fakes;
-    const std::pair<const std::optional<std::string_view>*, std::vector<Pair>*> lists[] = {
-        {&tags.bpms, &bpms}, {&tags.stops, &stops}, {&tags.delays, &delays}, {&tags.warps, &warps}, {&tags.fakes, &fakes}};
+    const std::pair<const std::optional<std::string_view>*, std::vector<Pair>*> lists[] = {{&tags.bpms, &bpms},
+                                                                                           {&tags.stops, &stops},
+                                                                                           {&tags.delays, &delays},
+                                                                                           {&tags.warps, &warps},
+                                                                                           {&tags.fakes, &fakes}};
     const char* names[] = {"#BPMS", "#STOPS", "#DELAYS", "#WARPS", "#FAKES"};
     for (size_t k = 0; k < std::size(lists); ++k) {
         if (!*lists[k].first) continue;
@@ -220,7 +224,8 @@ std::optional<Timing> TimingOf(const TimingTags& tags, std::string& fault) {
         if (warp.value > 0) warpSpans.push_back({warp.beat, warp.beat + std::min(warp.value, 1e6)});
     for (const Pair& stop : stops)
         if (stop.value < 0)
-            warpSpans.push_back({stop.beat, stop.beat + std::min(-stop.value, MaxStepPauseSeconds) * plain.BpmAt(stop.beat) / 60.0});
+            warpSpans.push_back(
+                {stop.beat, stop.beat + std::min(-stop.value, MaxStepPauseSeconds) * plain.BpmAt(stop.beat) / 60.0});
     timing.warps = Spans(warpSpans);
     std::vector<std::pair<double, double>> fakeSpans;
     for (const Pair& fake : fakes)
@@ -230,14 +235,16 @@ std::optional<Timing> TimingOf(const TimingTags& tags, std::string& fault) {
     // The tempos and pauses with the warped beats taken out (a tempo inside a warp holds
     // from its end; a pause inside one is passed over).
     std::vector<SourceTempo> placedTempos;
-    std::stable_sort(tempos.begin(), tempos.end(), [](const SourceTempo& a, const SourceTempo& b) { return a.beat < b.beat; });
+    std::stable_sort(tempos.begin(), tempos.end(),
+                     [](const SourceTempo& a, const SourceTempo& b) { return a.beat < b.beat; });
     for (const SourceTempo& tempo : tempos) placedTempos.push_back({*timing.warps.Place(tempo.beat, true), tempo.bpm});
     std::vector<SourcePause> pauses;
     for (const auto& [list, beforeNotes] : {std::pair{&stops, false}, std::pair{&delays, true}})
         for (const Pair& pause : *list) {
             if (pause.value <= 0) continue;
             if (pause.value > MaxStepPauseSeconds) {
-                fault = std::string("its ") + (beforeNotes ? "#DELAYS" : "#STOPS") + " hold a pause of more than ten minutes";
+                fault = std::string("its ") + (beforeNotes ? "#DELAYS" : "#STOPS") +
+                        " hold a pause of more than ten minutes";
                 return std::nullopt;
             }
             if (const std::optional<double> beat = timing.warps.Place(pause.beat, false))
@@ -453,9 +460,12 @@ ChartSetRead ReadStepFile(std::string_view bytes, bool ssc) {
             // A chart's #BPMS make its timing its own; without them its tags change the song's.
             TimingTags merged = chart.timing.bpms ? TimingTags{} : songTiming;
             if (chart.timing.bpms) merged.offset = songTiming.offset;
-            for (auto [mine, given] : {std::pair{&merged.offset, &chart.timing.offset}, {&merged.bpms, &chart.timing.bpms},
-                                       {&merged.stops, &chart.timing.stops}, {&merged.delays, &chart.timing.delays},
-                                       {&merged.warps, &chart.timing.warps}, {&merged.fakes, &chart.timing.fakes}})
+            for (auto [mine, given] : {std::pair{&merged.offset, &chart.timing.offset},
+                                       {&merged.bpms, &chart.timing.bpms},
+                                       {&merged.stops, &chart.timing.stops},
+                                       {&merged.delays, &chart.timing.delays},
+                                       {&merged.warps, &chart.timing.warps},
+                                       {&merged.fakes, &chart.timing.fakes}})
                 if (*given) *mine = *given;
             own = TimingOf(merged, fault);
         } else if (songTimed) {
@@ -471,8 +481,9 @@ ChartSetRead ReadStepFile(std::string_view bytes, bool ssc) {
         if (notes->notes.empty()) continue;
         if (offered.size() >= MaxChartsPerSong) break;
         const std::optional<double> meter = Number(chart.meter);
-        offered.push_back({DifficultyRank(Capitalised(chart.difficulty)), meter.value_or(0.0),
-                           NamedChart{name, SourceChart{own->tempo, std::move(notes->notes), own->zeroMs}, notes->passedOver}});
+        offered.push_back(
+            {DifficultyRank(Capitalised(chart.difficulty)), meter.value_or(0.0),
+             NamedChart{name, SourceChart{own->tempo, std::move(notes->notes), own->zeroMs}, notes->passedOver}});
     }
     std::stable_sort(offered.begin(), offered.end(), [](const Ranked& a, const Ranked& b) {
         return a.rank < b.rank || (a.rank == b.rank && a.meter < b.meter);
@@ -486,7 +497,8 @@ ChartSetRead ReadStepFile(std::string_view bytes, bool ssc) {
             kinds += (k == 0 ? "" : k + 1 == otherKinds.size() ? " and " : ", ") + kind;
             ++k;
         }
-        set.notOffered = "its " + kinds + (otherKinds.size() == 1 && otherKinds.begin()->second == 1 ? " chart is" : " charts are") +
+        set.notOffered = "its " + kinds +
+                         (otherKinds.size() == 1 && otherKinds.begin()->second == 1 ? " chart is" : " charts are") +
                          " not of five panels and not offered";
     }
     for (const std::string& why : refused)

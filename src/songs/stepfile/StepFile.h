@@ -10,7 +10,7 @@
 #include "songs/convert/ChartSet.h"
 
 inline constexpr size_t MaxStepFileBytes = 4 * 1024 * 1024;
-inline constexpr int MaxRowsPerMeasure = 768;     // four times the finest measure in use (192 rows)
+inline constexpr int MaxRowsPerMeasure = 768;         // four times the finest measure in use (192 rows)
 inline constexpr double MaxStepPauseSeconds = 600.0;  // a stop or delay
 inline constexpr double MaxStepOffsetSeconds = 600.0;
 
