@@ -221,6 +221,12 @@ TEST(Beatmap, AFirstTimingPointBeforeTheAudioAndAnOffGridOneKeepEveryNoteOnItsTi
 
 TEST(Beatmap, OtherModesAndKeyCountsAreNotOffered) {
     EXPECT_EQ(ReadBeatmap(Fixture("seven-keys.osu")).fault, "is a beatmap of 7 keys, not five");
+    // A count of keys no beatmap has is told without being counted.
+    for (const char* keys : {"5222222222222222222222222222222222222222222222222222222222", "4.5", "-3"}) {
+        std::string odd = Fixture("seven-keys.osu");
+        odd.replace(odd.find("CircleSize:7"), 12, std::string("CircleSize:") + keys);
+        EXPECT_EQ(ReadBeatmap(odd).fault, "is not a beatmap of five keys (CircleSize 5)") << keys;
+    }
     std::string standard = Fixture("negative-first-point.osu");
     standard.replace(standard.find("Mode: 3"), 7, "Mode: 0");
     EXPECT_EQ(ReadBeatmap(standard).fault, "is not a beatmap of keys (Mode 3)");

@@ -161,10 +161,13 @@ ChartSetRead ReadBeatmap(std::string_view bytes) {
     }
     if (!mode || *mode != 3)
         return refuse("is not a beatmap of keys (Mode 3)" + std::string(mode ? "" : ", it names no Mode"));
-    if (!keys || *keys != BeatmapKeys)
-        return refuse(keys ? "is a beatmap of " + std::string(Trimmed(std::to_string(static_cast<long long>(*keys)))) +
-                                 " keys, not five"
-                           : "names no number of keys (CircleSize)");
+    if (!keys) return refuse("names no number of keys (CircleSize)");
+    if (*keys != BeatmapKeys) {
+        // A count of keys as a whole number when it is one a beatmap could have.
+        const bool whole = *keys == std::floor(*keys) && *keys >= 1 && *keys <= 100;
+        return refuse(whole ? "is a beatmap of " + std::to_string(static_cast<int>(*keys)) + " keys, not five"
+                            : "is not a beatmap of five keys (CircleSize 5)");
+    }
     if (points.empty()) return refuse("has no timing point of its own tempo");
     if (hits.empty()) return refuse("has no notes");
 
