@@ -19,7 +19,7 @@ SongEntry Song(const std::string& pack, const std::string& title, int charts) {
     song.title = title;
     song.artist = "Artist of " + title;
     for (int d = 0; d < charts; ++d)
-        song.difficulties.push_back({d, d + 2, 100 * (d + 1), title + "-" + std::to_string(d)});
+        song.difficulties.push_back({d, DifficultyNames[d], d + 2, 100 * (d + 1), title + "-" + std::to_string(d)});
     return song;
 }
 

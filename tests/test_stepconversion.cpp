@@ -226,3 +226,44 @@ TEST(ChartHash, TheSameStepsGiveTheSameHashAndAnyChangeAnother) {
     lane.steps[3] = 3;
     for (const StepChart* other : {&moved, &faster, &lane}) EXPECT_NE(ContentHash(*other), hash);
 }
+
+TEST(StepConversion, StopsAndDelaysBecomeStepsOfTheirOwnTempoAndTheStepsAfterKeepTheirTimes) {
+    // 120 BPM, then 90 from beat 3; a stop of 500 ms at beat 2 (after its notes), a delay
+    // of 120 ms at 2.6 (before them, inside a step) and a stop of 80 ms at 3.
+    const TempoMap map({{0, 120}, {3, 90}}, {{2.0, 500, false}, {2.6, 120, true}, {3.0, 80, false}});
+    EXPECT_DOUBLE_EQ(map.MsAt(2.0), 1000);
+    EXPECT_DOUBLE_EQ(map.MsAt(2.5), 1750);
+    EXPECT_DOUBLE_EQ(map.MsAt(2.6), 1920);
+    EXPECT_DOUBLE_EQ(map.MsAt(3.0), 2120);
+    EXPECT_DOUBLE_EQ(map.MsAt(4.0), 2120 + 80 + 60000.0 / 90);
+    for (double beat : {-1.0, 0.0, 1.9, 2.0, 2.3, 2.6, 2.9, 3.0, 3.5, 10.0})
+        EXPECT_NEAR(map.BeatAt(map.MsAt(beat)), beat, 1e-9);
+    EXPECT_DOUBLE_EQ(map.BeatAt(1200), 2.0);  // in the stop
+    EXPECT_DOUBLE_EQ(map.BeatAt(1850), 2.6);  // in the delay
+
+    std::vector<SourceNote> notes;
+    for (double beat = 0; beat <= 6; beat += 0.5) notes.push_back({beat, 1 + static_cast<int>(beat * 2) % 5, 0});
+    const SourceChart source{map, notes, 40};
+    const std::optional<ConvertedChart> converted = ConvertToSteps(source);
+    ASSERT_TRUE(converted);
+    EXPECT_LT(LargestStepError(source, *converted), 1e-6);
+    EXPECT_EQ(converted->report.snapped, 0);
+    // Every note's step starts at the note's time.
+    const std::vector<double> starts = StepStartsMs(converted->chart);
+    const int lead = converted->report.leadInSteps;
+    for (const SourceNote& note : notes)
+        EXPECT_NEAR(starts[static_cast<size_t>(lead + note.beat * 4)], 40 + map.MsAt(note.beat), 1e-6) << note.beat;
+    // The step from beat 2 holds the stop: a tempo of its own.
+    const auto& tempos = converted->chart.tempos;
+    const auto entry =
+        std::find_if(tempos.begin(), tempos.end(), [&](const StepTempo& t) { return t.step == lead + 8; });
+    ASSERT_NE(entry, tempos.end());
+    EXPECT_DOUBLE_EQ(entry->bpm, 15000.0 / 625);
+}
+
+TEST(StepConversion, PausesBeyondTenMinutesInAQuarterBeatArePassedOver) {
+    const TempoMap map({{0, 120}}, {{1.0, 400000}, {1.1, 300000}, {1.3, 300000}, {1.0, -5}, {1.2, NAN}});
+    // The second would make 700 s within a quarter beat; the third is a quarter beat past
+    // the first.
+    EXPECT_DOUBLE_EQ(map.MsAt(2.0), 1000 + 400000 + 300000);
+}

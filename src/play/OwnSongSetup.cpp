@@ -83,29 +83,37 @@ void Tell(Game& game, const std::string& text) {
 }  // namespace
 
 std::string OwnChartLabel(const SongEntry& song, int difficulty) {
-    const std::string name = difficulty >= 0 && difficulty < FiveFretDifficulties ? DifficultyNames[difficulty] : "?";
+    std::string name = "?";
+    for (const SongDifficulty& d : song.difficulties)
+        if (d.difficulty == difficulty) name = d.name;
     return (song.pack.empty() ? "" : song.pack + " / ") + song.title + " / " + name;
 }
 
 bool PlayOwnChart(Game& game, const SongEntry& song, int difficulty) {
     Io& io = game.io;
     game.ResultCode = "00000";
-    if (difficulty < 0 || difficulty >= FiveFretDifficulties) return false;
+    std::string name;
+    for (const SongDifficulty& d : song.difficulties)
+        if (d.difficulty == difficulty) name = d.name;
+    if (name.empty()) return false;
     // The folder is read again: it may have changed since the list was made.
     const std::string folder = song.folder, pack = song.pack;
     SongCharts read = RunAside<SongCharts>(io, [folder, pack] { return ReadSongCharts(folder, pack); });
-    const std::optional<ConvertedChart>& converted = read.charts[static_cast<size_t>(difficulty)];
-    if (!read.entry.fault.empty() || !converted) {
+    const size_t index = static_cast<size_t>(difficulty);
+    // The same chart, by its place and name (a step file's charts may have moved).
+    bool there = false;
+    for (const SongDifficulty& d : read.entry.difficulties)
+        there = there || (d.difficulty == difficulty && d.name == name);
+    there = there && index < read.charts.size() && read.charts[index];
+    if (!read.entry.fault.empty() || !there) {
         Tell(game, "The song in " + folder + " cannot be played now:\r" +
-                       (read.entry.fault.empty() ? "its " + std::string(DifficultyNames[difficulty]) + " chart is gone."
-                                                 : read.entry.fault + "."));
+                       (read.entry.fault.empty() ? "its " + name + " chart is gone." : read.entry.fault + "."));
         return false;
     }
-    const StepChart& chart = converted->chart;
+    const StepChart& chart = read.charts[index]->chart;
     if (static_cast<int>(chart.steps.size()) > MaxOwnPlaySteps) {
-        Tell(game, "The " + std::string(DifficultyNames[difficulty]) + " chart of " + read.entry.title + " is " +
-                       std::to_string(chart.steps.size()) + " steps long;\rthe game plays charts of at most " +
-                       std::to_string(MaxOwnPlaySteps) + " steps.");
+        Tell(game, "The " + name + " chart of " + read.entry.title + " is " + std::to_string(chart.steps.size()) +
+                       " steps long;\rthe game plays charts of at most " + std::to_string(MaxOwnPlaySteps) + " steps.");
         return false;
     }
     const SongEntry& entry = read.entry;

@@ -12,10 +12,11 @@ struct Game;
 // An own chart longer than this many steps is not played (an hour at 136 BPM).
 inline constexpr int MaxOwnPlaySteps = 32000;
 
-// Plays difficulty `difficulty` (a FiveFretDifficulty) of the song. False when its play
+// Plays the song's chart `difficulty` (a SongDifficulty::difficulty of the song). False when its play
 // never started (the folder changed or can no longer be read, the chart is too long, no
 // stem could be opened); the player has been told why.
 bool PlayOwnChart(Game& game, const SongEntry& song, int difficulty);
 
-// "pack / title / Expert": how the records file names a chart for a person reading it.
+// "pack / title / Expert" (or the chart's own name, "Hard 9"): how the records file names a
+// chart for a person reading it.
 std::string OwnChartLabel(const SongEntry& song, int difficulty);

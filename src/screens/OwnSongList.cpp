@@ -33,9 +33,13 @@ std::vector<int> ChartRowIndexes(const std::vector<OwnListRow>& rows) {
     return charts;
 }
 
-std::string ChartText(const SongDifficulty& d) {
-    std::string text = std::string(DifficultyNames[d.difficulty]);
-    text.resize(8, ' ');
+// The chart's name in eight columns (a longer one fitted into fourteen), then its level.
+std::string ChartText(TextPainter& painter, const SongDifficulty& d) {
+    std::string text = d.name;
+    if (text.size() <= 8)
+        text.resize(8, ' ');
+    else
+        text = FittedText(painter, text, 14 * painter.Width("M", 12), 12) + " ";
     text += Repeated("♪", d.level);
     return text;
 }
@@ -97,7 +101,7 @@ void DrawOwnList(Game& game, const std::vector<OwnListRow>& rows, int cursor, co
             if (atCursor) FrameBox(io.window, ListLeft + 16, y, ListLeft + ListWidth - 1, y + RowPitch - 1, Colour::Yellow);
             const SongDifficulty& d = song.difficulties[static_cast<size_t>(row.difficulty)];
             const Rgb colour = atCursor ? Colour::Yellow : (find && !kept ? Faint : Colour::White);
-            PrintText(io, ListLeft + 22, y + 1, ChartText(d), 12, colour);
+            PrintText(io, ListLeft + 22, y + 1, ChartText(io.text, d), 12, colour);
             const std::string best = BestText(game, d);
             PrintText(io, ListLeft + ListWidth - 4 - io.text.Width(best, 12), y + 1, best, 12, colour);
         }

@@ -9,8 +9,10 @@
 
 namespace {
 
-constexpr std::string_view CacheHeader = "vellquillonde song cache 1";
-constexpr size_t Fields = 15;
+// Version 2 names each chart and tells the charts passed over; a cache of another version
+// is not read (every folder is read again).
+constexpr std::string_view CacheHeader = "vellquillonde song cache 2";
+constexpr size_t Fields = 16;
 
 std::string Escaped(const std::string& text) {
     std::string out;
@@ -69,11 +71,32 @@ bool ReadInt(const std::string& text, int& out) {
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
+// A chart's name with its spaces, colons and percent signs as %20, %3A, %25.
+std::string NamePart(const std::string& name) {
+    std::string out;
+    for (char c : name) out += c == ' ' ? "%20" : c == ':' ? "%3A" : c == '%' ? "%25" : std::string(1, c);
+    return out;
+}
+
+std::string NameOfPart(const std::string& part) {
+    std::string out;
+    for (size_t k = 0; k < part.size(); ++k) {
+        const std::string_view code = std::string_view(part).substr(k, 3);
+        if (code == "%20" || code == "%3A" || code == "%25") {
+            out += code == "%20" ? ' ' : code == "%3A" ? ':' : '%';
+            k += 2;
+        } else {
+            out += part[k];
+        }
+    }
+    return out;
+}
+
 std::string DifficultiesText(const std::vector<SongDifficulty>& difficulties) {
     std::string text;
     for (const SongDifficulty& d : difficulties)
         text += (text.empty() ? "" : " ") + std::to_string(d.difficulty) + ":" + std::to_string(d.level) + ":" +
-                std::to_string(d.notes) + ":" + d.hash;
+                std::to_string(d.notes) + ":" + d.hash + ":" + NamePart(d.name);
     return text;
 }
 
@@ -82,11 +105,12 @@ bool ReadDifficulties(const std::string& text, std::vector<SongDifficulty>& out)
     for (const std::string& item : Split(text, ' ')) {
         const std::vector<std::string> parts = Split(item, ':');
         SongDifficulty d;
-        if (parts.size() != 4 || !ReadInt(parts[0], d.difficulty) || !ReadInt(parts[1], d.level) ||
-            !ReadInt(parts[2], d.notes) || d.difficulty < 0 || d.difficulty >= FiveFretDifficulties || d.level < 1 ||
-            d.level > 7 || parts[3].size() != 16)
+        if (parts.size() != 5 || !ReadInt(parts[0], d.difficulty) || !ReadInt(parts[1], d.level) ||
+            !ReadInt(parts[2], d.notes) || d.difficulty < 0 || d.difficulty >= static_cast<int>(MaxChartsPerSong) ||
+            d.level < 1 || d.level > 7 || parts[3].size() != 16 || parts[4].empty())
             return false;
         d.hash = parts[3];
+        d.name = NameOfPart(parts[4]);
         out.push_back(d);
     }
     return true;
@@ -113,6 +137,7 @@ bool ReadLine(std::string_view line, std::string& folder, CachedSong& song) {
     e.banner = f[11], e.background = f[12];
     if (!ReadDifficulties(f[13], e.difficulties)) return false;
     e.fault = f[14];
+    e.notOffered = f[15];
     return !folder.empty() && !song.signature.empty();
 }
 
@@ -153,7 +178,8 @@ std::string SongCacheText(const SongCache& cache) {
                                             e.banner,
                                             e.background,
                                             DifficultiesText(e.difficulties),
-                                            e.fault};
+                                            e.fault,
+                                            e.notOffered};
         for (size_t k = 0; k < Fields; ++k) text += (k ? "\t" : "") + Escaped(fields[k]);
         text += "\n";
     }

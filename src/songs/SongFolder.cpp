@@ -8,10 +8,12 @@
 #include <cstring>
 
 #include "files/Files.h"
+#include "songs/beatmap/Beatmap.h"
 #include "songs/convert/ChartFigures.h"
 #include "songs/fivefret/NotesChart.h"
 #include "songs/fivefret/NotesMidi.h"
 #include "songs/fivefret/SongIni.h"
+#include "songs/stepfile/StepFile.h"
 
 namespace {
 
@@ -39,6 +41,15 @@ int StemOrder(const std::string& lower) {
     return -1;
 }
 
+bool EndsWith(const std::string& text, const char* end) {
+    const size_t n = std::strlen(end);
+    return text.size() > n && text.compare(text.size() - n, n, end) == 0;
+}
+
+bool IsAudioName(const std::string& lower) {
+    return EndsWith(lower, ".ogg") || EndsWith(lower, ".opus") || EndsWith(lower, ".mp3");
+}
+
 std::string KindOf(mode_t mode) {
     if (S_ISFIFO(mode)) return "a FIFO";
     if (S_ISDIR(mode)) return "a folder";
@@ -50,6 +61,8 @@ std::string KindOf(mode_t mode) {
 struct FolderFiles {
     std::string ini, midi, chart, banner, background;
     std::vector<std::pair<int, std::string>> stems;  // order, name
+    std::vector<std::string> ssc, sm, osu;           // step files and beatmaps, by name
+    std::vector<std::string> names;                  // every entry's name, for the names a file gives
     std::string fault;
 };
 
@@ -77,9 +90,17 @@ FolderFiles FindFiles(const std::string& folder) {
             files.background = name;
         else if (const int order = StemOrder(lower); order >= 0)
             files.stems.push_back({order, name});
+        if (EndsWith(lower, ".ssc"))
+            files.ssc.push_back(name);
+        else if (EndsWith(lower, ".sm"))
+            files.sm.push_back(name);
+        else if (EndsWith(lower, ".osu"))
+            files.osu.push_back(name);
+        files.names.push_back(name);
     }
     ::closedir(listing);
     std::sort(files.stems.begin(), files.stems.end());
+    for (auto* list : {&files.ssc, &files.sm, &files.osu, &files.names}) std::sort(list->begin(), list->end());
     return files;
 }
 
@@ -120,6 +141,128 @@ std::string FolderName(const std::string& folder) {
     return slash == std::string::npos ? folder : folder.substr(slash + 1);
 }
 
+// The name, as the folder spells it, of a file that a song's file names (in any case; a
+// name with folders in it as it is); empty when the folder has no such file or the name
+// would leave the folder.
+std::string NamedFile(const std::string& folder, const FolderFiles& files, std::string given) {
+    for (char& c : given)
+        if (c == '\\') c = '/';
+    if (given.empty()) return "";
+    if (given.find('/') != std::string::npos) {
+        if (given.front() == '/' || given == ".." || given.rfind("../", 0) == 0 ||
+            given.find("/../") != std::string::npos || EndsWith(given, "/.."))
+            return "";
+        struct stat info {};
+        return ::stat((folder + "/" + given).c_str(), &info) == 0 ? given : "";
+    }
+    const std::string lower = Lower(given);
+    for (const std::string& name : files.names)
+        if (name == given) return name;
+    for (const std::string& name : files.names)
+        if (Lower(name) == lower) return name;
+    return "";
+}
+
+std::string Joined(const std::vector<std::string>& parts, const char* separator) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : separator) + part;
+    return text;
+}
+
+// The song of a step file (its five-panel charts) or of beatmaps (each one chart): the
+// texts of the first file read, one audio file for all.
+void ReadChartSetSong(SongCharts& result, const FolderFiles& files, const std::string& onlyFile) {
+    SongEntry& entry = result.entry;
+    const std::string& folder = entry.folder;
+    std::vector<std::string> chartFiles;
+    if (!onlyFile.empty())
+        chartFiles = {onlyFile};
+    else if (!files.ssc.empty())
+        chartFiles = {files.ssc.front()};
+    else if (!files.sm.empty())
+        chartFiles = {files.sm.front()};
+    else
+        chartFiles.assign(files.osu.begin(), files.osu.begin() + std::min(files.osu.size(), MaxChartsPerSong));
+    const bool beatmaps = EndsWith(Lower(chartFiles.front()), ".osu");
+    entry.chartFile = Joined(chartFiles, ", ");
+
+    std::optional<ChartSet> song;  // the texts and files of the first file read
+    std::vector<std::string> notOffered;
+    std::string firstFault;
+    for (const std::string& name : chartFiles) {
+        std::string fault;
+        const std::optional<std::string> bytes = ReadSmallFile(
+            folder, name, beatmaps ? MaxBeatmapBytes : MaxStepFileBytes, beatmaps ? "beatmap" : "step file", fault);
+        ChartSetRead read;
+        if (bytes) read = beatmaps ? ReadBeatmap(*bytes) : ReadStepFile(*bytes, EndsWith(Lower(name), ".ssc"));
+        if (!read.set) {
+            const std::string why = !bytes ? fault : beatmaps ? "its " + name + " " + read.fault : read.fault;
+            if (firstFault.empty()) firstFault = why;
+            if (beatmaps) notOffered.push_back(why);
+            continue;
+        }
+        ChartSet& set = *read.set;
+        if (!song) {
+            song = set;
+            song->charts.clear();
+        } else if (Lower(set.music) != Lower(song->music)) {
+            notOffered.push_back("its " + name + " plays another audio file (" + set.music + ")");
+            continue;
+        }
+        if (!set.notOffered.empty()) notOffered.push_back(set.notOffered);
+        for (NamedChart& chart : set.charts) {
+            if (result.charts.size() >= MaxChartsPerSong) break;
+            const int index = static_cast<int>(result.charts.size());
+            std::optional<ConvertedChart>& converted = result.charts.emplace_back(ConvertToSteps(chart.source));
+            result.sources.push_back(chart.source);
+            result.names.push_back(chart.name);
+            result.passedOver.push_back(chart.passedOver);
+            if (converted)
+                entry.difficulties.push_back({index, chart.name, LevelOf(converted->chart),
+                                              NoteCountOf(converted->chart), ContentHash(converted->chart)});
+        }
+    }
+    entry.notOffered = Joined(notOffered, "; ");
+    if (!song) {
+        entry.fault =
+            chartFiles.size() == 1 ? firstFault : "none of its beatmaps is one of five keys (" + entry.notOffered + ")";
+        return;
+    }
+    if (!song->title.empty()) entry.title = song->title;
+    entry.artist = song->artist;
+    entry.charter = song->charter;
+    if (!result.sources.empty()) entry.delayMs = result.sources.front().zeroMs;
+    entry.banner = NamedFile(folder, files, song->banner);
+    if (entry.banner.empty()) entry.banner = files.banner;
+    entry.background = NamedFile(folder, files, song->background);
+    if (entry.background.empty()) entry.background = files.background;
+    if (entry.difficulties.empty()) {
+        entry.fault = "its " + entry.chartFile + (beatmaps ? " have" : " has") + " no notes the game can place";
+        return;
+    }
+
+    // The one audio file it names; without a name, the folder's first Ogg, Opus or MP3 file.
+    std::string music = NamedFile(folder, files, song->music);
+    if (song->music.empty())
+        for (const std::string& name : files.names)
+            if (IsAudioName(Lower(name))) {
+                music = name;
+                break;
+            }
+    if (music.empty()) {
+        entry.fault = song->music.empty() ? "it names no audio file and holds no .ogg, .opus or .mp3"
+                                          : "its audio file " + song->music + " is not in its folder";
+        return;
+    }
+    entry.stems = {music};
+    if (!IsAudioName(Lower(music))) {
+        entry.fault =
+            "its audio " + music + " is not Ogg Vorbis, Opus or MP3 (.ogg, .opus, .mp3), which the game plays";
+        return;
+    }
+    entry.fault = CheckFile(folder, music, MaxStemBytes, "song's audio");
+}
+
 std::string StatText(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return "-";
@@ -131,7 +274,8 @@ std::string StatText(const std::string& path) {
 
 bool IsSongFileName(const std::string& name) {
     const std::string lower = Lower(name);
-    return lower == "song.ini" || lower == "notes.mid" || lower == "notes.chart";
+    return lower == "song.ini" || lower == "notes.mid" || lower == "notes.chart" || EndsWith(lower, ".sm") ||
+           EndsWith(lower, ".ssc") || EndsWith(lower, ".osu");
 }
 
 std::string FolderSignature(const std::string& folder) {
@@ -141,10 +285,12 @@ std::string FolderSignature(const std::string& folder) {
     std::string signature = StatText(folder);
     for (const std::string* name : {&files.ini, &files.midi, &files.chart})
         if (!name->empty()) signature += " " + *name + "=" + StatText(folder + "/" + *name);
+    for (const auto* list : {&files.ssc, &files.sm, &files.osu})
+        for (const std::string& name : *list) signature += " " + name + "=" + StatText(folder + "/" + name);
     return signature;
 }
 
-SongCharts ReadSongCharts(const std::string& folder, const std::string& pack) {
+SongCharts ReadSongCharts(const std::string& folder, const std::string& pack, const std::string& onlyFile) {
     SongCharts result;
     SongEntry& entry = result.entry;
     entry.folder = folder;
@@ -153,6 +299,11 @@ SongCharts ReadSongCharts(const std::string& folder, const std::string& pack) {
     const FolderFiles files = FindFiles(folder);
     if (!files.fault.empty()) {
         entry.fault = files.fault;
+        return result;
+    }
+    const bool fiveFret = !files.ini.empty() || !files.midi.empty() || !files.chart.empty();
+    if (!onlyFile.empty() || (!fiveFret && (!files.ssc.empty() || !files.sm.empty() || !files.osu.empty()))) {
+        ReadChartSetSong(result, files, onlyFile);
         return result;
     }
 
@@ -194,11 +345,13 @@ SongCharts ReadSongCharts(const std::string& folder, const std::string& pack) {
 
     for (int d = 0; d < FiveFretDifficulties; ++d) {
         SourceChart source{charts.tempo, charts.notes[static_cast<size_t>(d)], entry.delayMs};
-        std::optional<ConvertedChart>& converted = result.charts[static_cast<size_t>(d)];
-        converted = ConvertToSteps(source);
+        std::optional<ConvertedChart>& converted = result.charts.emplace_back(ConvertToSteps(source));
+        result.sources.push_back(std::move(source));
+        result.names.push_back(DifficultyNames[d]);
+        result.passedOver.push_back(0);
         if (!converted) continue;
-        entry.difficulties.push_back(
-            {d, LevelOf(converted->chart), NoteCountOf(converted->chart), ContentHash(converted->chart)});
+        entry.difficulties.push_back({d, DifficultyNames[d], LevelOf(converted->chart), NoteCountOf(converted->chart),
+                                      ContentHash(converted->chart)});
     }
 
     for (const auto& [order, name] : files.stems) entry.stems.push_back(name);

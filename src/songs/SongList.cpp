@@ -3,8 +3,7 @@
 std::string DifficultiesText(const SongEntry& song) {
     std::string text;
     for (const SongDifficulty& d : song.difficulties)
-        text +=
-            (text.empty() ? "" : ", ") + std::string(DifficultyNames[d.difficulty]) + " ♪" + std::to_string(d.level);
+        text += (text.empty() ? "" : ", ") + d.name + " ♪" + std::to_string(d.level);
     return text;
 }
 
@@ -19,6 +18,7 @@ std::string SongListText(const SongLibrary& library, const std::vector<std::stri
         text += (song.pack.empty() ? "(no pack)" : song.pack) + ": " + song.title;
         if (!song.artist.empty()) text += " (" + song.artist + ")";
         text += ": " + DifficultiesText(song) + "\n";
+        if (!song.notOffered.empty()) text += "  not offered: " + song.notOffered + ".\n";
     }
     const size_t refused = library.songs.size() - static_cast<size_t>(playable);
     text += std::to_string(playable) + (playable == 1 ? " song" : " songs") + " to play";

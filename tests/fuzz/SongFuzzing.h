@@ -8,6 +8,7 @@
 #include "FuzzSupport.h"
 #include "chart/StepChartText.h"
 #include "songs/convert/ChartFigures.h"
+#include "songs/convert/ChartSet.h"
 #include "songs/fivefret/FiveFretCharts.h"
 
 // The chart's text reads back as the same chart.
@@ -52,5 +53,20 @@ inline void CheckRead(const FiveFretRead& read) {
         for (const SourceNote& note : notes)
             if (!converted) FUZZ_REQUIRE(note.beat * 4 > MaxStepChartSteps - 2 * LeadSteps - 2);
         if (converted) CheckConverted(source, *converted);
+    }
+}
+
+// A one-file song format's read: every chart it offers is converted under the same rules.
+inline void CheckSet(const ChartSetRead& read) {
+    FUZZ_REQUIRE(read.set.has_value() == read.fault.empty());
+    if (!read.set) return;
+    FUZZ_REQUIRE(!read.set->charts.empty() && read.set->charts.size() <= MaxChartsPerSong);
+    for (const NamedChart& chart : read.set->charts) {
+        FUZZ_REQUIRE(!chart.name.empty() && chart.passedOver >= 0);
+        FUZZ_REQUIRE(chart.source.notes.size() <= MaxNotesPerDifficulty && std::isfinite(chart.source.zeroMs));
+        for (const SourceNote& note : chart.source.notes)
+            FUZZ_REQUIRE(note.lane >= 1 && note.lane <= 5 && std::isfinite(note.beat));
+        const std::optional<ConvertedChart> converted = ConvertToSteps(chart.source);
+        if (converted) CheckConverted(chart.source, *converted);
     }
 }

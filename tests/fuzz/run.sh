@@ -11,7 +11,7 @@
 #                    committed seeds stay few; the finer corpus stays in build-fuzz/)
 #     TARGET         chart_file, save_data, field_reader, picture_header, pictures,
 #                    midi_music, mp3_music, settings, song_ini, notes_midi, notes_chart,
-#                    step_chart_text, vorbis_stem, opus_stem (default: all)
+#                    step_chart_text, vorbis_stem, opus_stem, step_file, beatmap (default: all)
 #
 # clang and the sanitizer runtimes are Debian's clang and libclang-rt-14-dev packages,
 # installed here through scripts/install-deps. The targets that write files work in
@@ -37,7 +37,7 @@ shift $((OPTIND - 1))
 if [ -z "$seconds" ] && [ -z "$runs" ]; then seconds=60; fi
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(chart_file save_data field_reader picture_header pictures midi_music mp3_music settings
-    song_ini notes_midi notes_chart step_chart_text vorbis_stem opus_stem)
+    song_ini notes_midi notes_chart step_chart_text vorbis_stem opus_stem step_file beatmap)
 
 "$root/scripts/install-deps" clang libclang-rt-14-dev
 cmake -S "$root" -B "$out" -DVQ_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -54,7 +54,7 @@ scratch=/dev/shm
 
 declare -A max_len=([chart_file]=16384 [save_data]=16384 [field_reader]=4096 [picture_header]=8192 [pictures]=1048576
     [midi_music]=65536 [mp3_music]=65536 [settings]=4096 [song_ini]=8192 [notes_midi]=65536 [notes_chart]=65536
-    [step_chart_text]=16384 [vorbis_stem]=32768 [opus_stem]=32768)
+    [step_chart_text]=16384 [vorbis_stem]=32768 [opus_stem]=32768 [step_file]=65536 [beatmap]=65536)
 # The targets whose code names every refused file or passes on the libraries' messages have
 # their standard error closed (libFuzzer keeps its own reports and the sanitizers').
 declare -A quiet=([pictures]=1 [midi_music]=1 [mp3_music]=1)

@@ -41,8 +41,16 @@ std::string OtherRules(const SourceChart& source) {
 int ImportSong(const std::string& folder, const std::string& outFolder, std::ostream& out, std::ostream& errors) {
     std::string path = folder;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
+    // A step file or beatmap given by itself is its folder's song alone.
+    std::string onlyFile;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) {
+        const std::filesystem::path file(path);
+        onlyFile = file.filename().string();
+        path = file.has_parent_path() ? file.parent_path().string() : ".";
+    }
     const std::string parent = std::filesystem::path(path).parent_path().filename().string();
-    const SongCharts song = ReadSongCharts(path, parent);
+    const SongCharts song = ReadSongCharts(path, parent, onlyFile);
     const SongEntry& entry = song.entry;
     out << path << ": " << entry.title;
     if (!entry.artist.empty()) out << " (" << entry.artist << ")";
@@ -60,9 +68,10 @@ int ImportSong(const std::string& folder, const std::string& outFolder, std::ost
         errors << "vqchart: cannot make the folder " << outFolder << "\n";
         return 1;
     }
-    for (int d = 0; d < FiveFretDifficulties; ++d) {
-        const std::optional<ConvertedChart>& converted = song.charts[static_cast<size_t>(d)];
-        out << "  " << DifficultyNames[d] << ": ";
+    if (!entry.notOffered.empty()) out << "  not offered: " << entry.notOffered << ".\n";
+    for (size_t d = 0; d < song.charts.size(); ++d) {
+        const std::optional<ConvertedChart>& converted = song.charts[d];
+        out << "  " << song.names[d] << ": ";
         if (!converted) {
             out << "no notes (not offered)\n";
             continue;
@@ -75,7 +84,9 @@ int ImportSong(const std::string& folder, const std::string& outFolder, std::ost
             << "    snapped " << r.snapped << " (at most " << Fixed(r.largestMoveMs, 1) << " ms), moved over 15 ms "
             << r.movedOver15Ms << "\n"
             << "    chords reduced " << r.chords << " (" << r.chordNotesDropped << " notes), long notes shortened "
-            << r.longNotes << ", merged onto a taken step " << r.merged << ", left out " << r.leftOut << "\n"
+            << r.longNotes << ", merged onto a taken step " << r.merged << ", left out " << r.leftOut;
+        if (song.passedOver[d] > 0) out << ", not played by the file (fakes, warped over) " << song.passedOver[d];
+        out << "\n"
             << "    steps " << chart.steps.size() << " (lead-in " << r.leadInSteps << "), tempo entries "
             << chart.tempos.size() << ", step 0 at " << Fixed(chart.firstStepMs, 3) << " ms, length "
             << Fixed((starts.back() - starts.front()) / 1000.0, 1) << " s\n"
@@ -86,16 +97,21 @@ int ImportSong(const std::string& folder, const std::string& outFolder, std::ost
             << r.after.pairs << " pairs); turning triples " << Percent(r.before.turns, r.before.groups) << ", "
             << Percent(r.after.turns, r.after.groups) << " (of " << r.after.groups << "); moves followed "
             << Percent(r.movesFollowed, r.moves) << "\n";
-        if (r.chords > 0 && song.source)
-            out << "    chords "
-                << OtherRules({song.source->tempo, song.source->notes[static_cast<size_t>(d)], entry.delayMs}) << "\n";
+        if (r.chords > 0) out << "    chords " << OtherRules(song.sources[d]) << "\n";
         if (outFolder.empty()) continue;
         ChartHeader header;
-        header.Title = entry.title + " [" + DifficultyNames[d] + "]";
+        header.Title = entry.title + " [" + song.names[d] + "]";
         for (const std::string& stem : entry.stems) header.MusicFile += (header.MusicFile.empty() ? "" : " ") + stem;
         header.BackgroundImage = entry.background;
-        std::string name = DifficultyNames[d];
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        // "expert", "hard-9": the name in lower case, anything but letters and digits as "-".
+        std::string name;
+        for (const char c : song.names[d]) {
+            const auto u = static_cast<unsigned char>(c);
+            const char kept = std::isalnum(u) ? static_cast<char>(std::tolower(u)) : '-';
+            if (kept != '-' || (!name.empty() && name.back() != '-')) name += kept;
+        }
+        while (!name.empty() && name.back() == '-') name.pop_back();
+        if (name.empty()) name = "chart-" + std::to_string(d + 1);
         const std::string file = AppPathOf(outFolder) + name + ".txt";
         if (ReplaceFile(file, WriteStepChartText(header, chart), 0666) != ReplaceOutcome::Replaced) {
             errors << "vqchart: cannot write " << file << "\n";

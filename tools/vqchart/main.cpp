@@ -27,7 +27,7 @@ const char* const Usage =
     "usage: vqchart encode PLAIN OUT.sdx [--seed N]\n"
     "       vqchart decode IN.sdx\n"
     "       vqchart check FILE...\n"
-    "       vqchart import FOLDER [-o DIR]\n"
+    "       vqchart import FOLDER|FILE [-o DIR]\n"
     "       vqchart --help\n";
 
 const char* const Help =
@@ -50,13 +50,14 @@ const char* const Help =
     "      An own song's chart (as import -o writes it) is read as the game reads those:\n"
     "      its steps, notes, tempo entries, where step 0 starts, length, level and hash.\n"
     "      Nothing is written, so checks may run side by side.\n"
-    "  import FOLDER [-o DIR]\n"
-    "      Reads a five-fret song folder (song.ini, notes.mid or notes.chart, audio\n"
-    "      stems) and converts each difficulty into the game's sixteenth-note steps as\n"
+    "  import FOLDER|FILE [-o DIR]\n"
+    "      Reads a song folder (five-fret: song.ini, notes.mid or notes.chart and audio\n"
+    "      stems; a step file .ssc or .sm; five-key beatmaps .osu), or one step file or\n"
+    "      beatmap, and converts each chart into the game's sixteenth-note steps as\n"
     "      the game does, printing what the conversion did: notes kept, snapped and by\n"
     "      how much at most, moved over 15 ms, chords reduced to one note, long notes\n"
     "      shortened to their start, notes left out, the level and the lane measures.\n"
-    "      With -o, writes each difficulty's chart text to DIR (easy.txt ... expert.txt):\n"
+    "      With -o, writes each chart's text to DIR (easy.txt ... expert.txt, hard-9.txt):\n"
     "      tempos as exact decimals, and the fifth line saying where step 0 starts.\n"
     "\n"
     "Exit status: 0 on success, 1 when a file is refused, 2 on bad usage.\n";
@@ -164,10 +165,10 @@ int Import(const std::vector<std::string>& args) {
         } else if (folder.empty()) {
             folder = args[k];
         } else {
-            return UsageError("import takes one song folder");
+            return UsageError("import takes one song folder or file");
         }
     }
-    if (folder.empty()) return UsageError("import takes one song folder");
+    if (folder.empty()) return UsageError("import takes one song folder or file");
     return ImportSong(folder, outFolder, std::cout, std::cerr);
 }
 

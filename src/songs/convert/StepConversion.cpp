@@ -54,7 +54,10 @@ std::vector<StepTempo> TempoEntries(const TempoMap& tempo, int lead, int total) 
         const double begin = (step - lead) / 4.0;
         const double end = (step - lead + 1) / 4.0;
         const size_t segment = tempo.SegmentAt(begin);
-        const bool straddles = segment + 1 < segments.size() && segments[segment + 1].beat < end;
+        // A step holding a pause gets a tempo of its own too: its length is the pause's and
+        // its beats', so every step after it keeps its time.
+        const bool straddles = (segment + 1 < segments.size() && segments[segment + 1].beat < end) ||
+                               (tempo.HasPauses() && tempo.PausedMsAt(end) != tempo.PausedMsAt(begin));
         const double bpm = straddles ? 15000.0 / (tempo.MsAt(end) - tempo.MsAt(begin)) : segments[segment].bpm;
         if (entries.empty() || entries.back().bpm != bpm) entries.push_back({step, bpm});
     }
