@@ -108,6 +108,8 @@ public:
     void Idle(int ms) override;
     bool LaneKeyDown(int lane) override;
     bool EscapeDown() override;
+    bool GoOnDown() override;
+    std::string KeyLabel(int key, KeyRole role) override;
     void SetSongPlaying(bool playing) override { songPlaying_ = playing; }
     void SetCaption(const std::string& text) override;
     void Present(const Surface& window) override;
@@ -153,6 +155,7 @@ private:
     size_t nextEvent_ = 0;
     InputLatches latches_;
     PlayerSettings settings_;
+    InputDevice lastDevice_ = InputDevice::Keyboard;
     bool songPlaying_ = false;
     bool padPlugged_ = true;
     bool joystickPlugged_ = true;

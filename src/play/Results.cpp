@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Game.h"
+#include "platform/Prompts.h"
 #include "platform/TextFormat.h"
 
 namespace {
@@ -33,7 +34,7 @@ void DrawResultScreen(Game& game, int16_t rank) {
         PrintText(io, line.labelX, line.y, line.label, 18, Colour::White);
         PrintText(io, 160, line.y, RightAligned(std::to_string(line.value), 7), 18, Colour::White);
     }
-    PrintText(io, 80, 270, "Push [Z] Key To Next", 12, Colour::White);
+    PrintText(io, 80, 270, KeyPrompt(io, "Push [{g}] Key To Next", KeyRole::Menu, WindowSize - 80, 12), 12, Colour::White);
     io.Refresh();
 }
 
@@ -72,9 +73,9 @@ void ShowResults(Game& game) {
     RecordBest(game, rank);
     WaitMs(game.io, 1000);
 
-    WaitKeysUp(game.io, {KeyZ});
+    WaitGoOnUp(game.io);
     DrawResultScreen(game, rank);
-    WaitKeyDown(game.io, KeyZ);
+    WaitGoOnDown(game.io);
 }
 
 void ShowFailed(Game& game) {

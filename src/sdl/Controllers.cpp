@@ -74,11 +74,14 @@ bool Controllers::Handle(const SDL_Event& event) {
         case SDL_CONTROLLERBUTTONUP: {
             const auto found = devices_.find(event.cbutton.which);
             if (found == devices_.end() || !found->second.controller) return true;
-            if (event.type == SDL_CONTROLLERBUTTONDOWN)
-                latches_.Press(event.cbutton.which, event.cbutton.button,
-                               GameKeyOfButton(settings_, event.cbutton.button, songPlaying_));
-            else
-                latches_.Release(event.cbutton.which, event.cbutton.button);
+            const int button = event.cbutton.button;
+            if (event.type == SDL_CONTROLLERBUTTONDOWN) {
+                latches_.Press(event.cbutton.which, button, GameKeyOfButton(settings_, button, songPlaying_));
+                if (GoesOn(button, songPlaying_)) latches_.Press(event.cbutton.which, GoOnSource(button), GameKeyGoOn);
+            } else {
+                latches_.Release(event.cbutton.which, button);
+                latches_.Release(event.cbutton.which, GoOnSource(button));
+            }
             return true;
         }
         case SDL_JOYBUTTONDOWN:

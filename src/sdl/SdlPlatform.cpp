@@ -268,9 +268,14 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
             const int key = GameKeyOfKey(settings_, event.key.keysym.sym, scancode);
             latches_.Press(InputLatches::Keyboard, scancode, key);
             if (key >= 0 && key < 5) lastPressTick_[static_cast<size_t>(key)] = event.key.timestamp;
+            if (key != NoGameKey) lastDevice_ = InputDevice::Keyboard;
             break;
         }
         default:
+            if (event.type == SDL_CONTROLLERBUTTONDOWN)
+                lastDevice_ = InputDevice::Pad;
+            else if (event.type == SDL_JOYBUTTONDOWN && !SDL_GameControllerFromInstanceID(event.jbutton.which))
+                lastDevice_ = InputDevice::Joystick;
             if (controllers_) controllers_->Handle(event);
             break;
     }
@@ -323,6 +328,15 @@ bool SdlPlatform::LaneKeyDown(int lane) {
 
 bool SdlPlatform::EscapeDown() {
     return QueryKey(GameKeyLeave);
+}
+
+bool SdlPlatform::GoOnDown() {
+    return QueryKey(GameKeyGoOn);
+}
+
+std::string SdlPlatform::KeyLabel(int key, KeyRole role) {
+    TakeKeyEvents();
+    return GameKeyLabel(settings_, lastDevice_, key, role);
 }
 
 void SdlPlatform::SetSongPlaying(bool playing) {

@@ -68,6 +68,8 @@ public:
     void Idle(int ms) override;
     bool LaneKeyDown(int lane) override;
     bool EscapeDown() override;
+    bool GoOnDown() override;
+    std::string KeyLabel(int key, KeyRole role) override;
     void SetSongPlaying(bool playing) override;
     void SetCaption(const std::string& text) override;
     void Present(const Surface& window) override;
@@ -131,7 +133,8 @@ private:
     Surface shown_{DrawSize, DrawSize};  // the picture last presented
     const Surface* onScreen_ = nullptr;  // what the window shows: shown_, or it with a message box
     PlayerSettings settings_;
-    InputLatches latches_;  // Z X C V B, Escape, from the keyboard and the controllers
+    InputLatches latches_;  // Z X C V B, Escape, going on, from the keyboard and the controllers
+    InputDevice lastDevice_ = InputDevice::Keyboard;  // what made the latest game key
     std::unique_ptr<Controllers> controllers_;
     std::array<uint32_t, 5> lastPressTick_{};
     std::unique_ptr<SdlSound> sound_;
