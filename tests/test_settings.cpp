@@ -240,12 +240,12 @@ TEST(Settings, TheOffsetRoundTripsThroughEveryShapeOfLineTheReaderKnows) {
     // blanks of every kind, names in any case (and near misses), "=" or none, values good
     // and bad, comments, line ends with and without CR, and no line end at the close.
     const std::vector<std::string> blanks = {"", " ", "\t", "\v", "\f", "\r", "  \t"};
-    const std::vector<std::string> names = {"audio-offset",  "Audio-Offset",   "AUDIO-offset",   "audio-offse",
-                                            "audio-offset-", "#audio-offset",  "lane1-key",      "LANE2-key",
-                                            "lane3-button",  "leave-joystick", "lane4-joystick", "motion",
-                                            "Timing-Marks",  "free-mode-fail", ""};
-    const std::vector<std::string> values = {"100", "-300",  "301",   "12ms", "+5", "x",  "none",
-                                             "A",   "Space", "south", "3",    "",   "= 4", "smooth", "ON", "off"};
+    const std::vector<std::string> names = {
+        "audio-offset",   "Audio-Offset", "AUDIO-offset", "audio-offse",    "audio-offset-",
+        "#audio-offset",  "lane1-key",    "LANE2-key",    "lane3-button",   "leave-joystick",
+        "lane4-joystick", "motion",       "Timing-Marks", "free-mode-fail", ""};
+    const std::vector<std::string> values = {"100",   "-300",  "301", "12ms", "+5",  "x",      "none", "A",
+                                             "Space", "south", "3",   "",     "= 4", "smooth", "ON",   "off"};
     std::mt19937 random(20261214);
     const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
     for (int round = 0; round < 5000; ++round) {

@@ -290,7 +290,8 @@ int RunCalibration(Io& io, const std::string& settingsFolder, std::FILE* report,
     std::fflush(report);
     ShowStatus(io,
                "MEDIAN " + std::to_string(result.medianMs) + " ms  OFFSET " + std::to_string(result.offsetMs) + " ms");
-    PrintText(io, 20, 290, KeyPrompt(io, "{4}:STORE  {1}:LEAVE", KeyRole::Menu, WindowSize - 20, 14), 14, Colour::White);
+    PrintText(io, 20, 290, KeyPrompt(io, "{4}:STORE  {1}:LEAVE", KeyRole::Menu, WindowSize - 20, 14), 14,
+              Colour::White);
     io.Refresh();
     if (!Confirmed(io)) {
         std::fprintf(report, "calibration: not stored\n");

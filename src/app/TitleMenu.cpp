@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Game.h"
-#include "platform/Prompts.h"
 #include "pictures/Pictures.h"
+#include "platform/Prompts.h"
 
 namespace {
 

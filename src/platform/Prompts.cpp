@@ -1,6 +1,8 @@
 #include "platform/Prompts.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "platform/TextFormat.h"
 
@@ -11,10 +13,11 @@ constexpr std::string_view OwnLetters = "ZXCVB";
 
 // Words of SDL's key names and their short forms, in the order they are tried.
 constexpr std::pair<std::string_view, std::string_view> ShortWords[] = {
-    {"Keypad ", "KP"}, {"Left ", "L"},       {"Right ", "R"},      {"Shift", "Sh"},       {"Ctrl", "Ct"},
-    {"Space", "Spc"},  {"Return", "Ret"},    {"Backspace", "BkSp"}, {"Delete", "Del"},     {"Insert", "Ins"},
-    {"PageUp", "PgUp"}, {"PageDown", "PgDn"}, {"CapsLock", "Caps"}, {"Escape", "Esc"},     {"Enter", "Ent"},
-    {"Home", "Hm"},    {"Down", "Dn"},       {"Alt", "Al"},        {"Tab", "Tb"},
+    {"Keypad ", "KP"}, {"Left ", "L"},    {"Right ", "R"},    {"Right", "Rt"},      {"Left", "Lt"},
+    {"Shift", "Sh"},   {"Ctrl", "Ct"},    {"Space", "Spc"},   {"Return", "Ret"},    {"Backspace", "BkSp"},
+    {"Delete", "Del"}, {"Insert", "Ins"}, {"PageUp", "PgUp"}, {"PageDown", "PgDn"}, {"CapsLock", "Caps"},
+    {"Escape", "Esc"}, {"Enter", "Ent"},  {"Home", "Hm"},     {"Down", "Dn"},       {"Alt", "Al"},
+    {"Tab", "Tb"},
 };
 
 }  // namespace
@@ -39,20 +42,28 @@ std::string KeyLabel(Io& io, int key, KeyRole role, size_t maxChars) {
 }
 
 std::string KeyPrompt(Io& io, std::string_view pattern, KeyRole role, int width, int points) {
-    std::string text;
-    for (size_t maxChars = 12; maxChars >= 1; --maxChars) {
-        text.clear();
-        for (size_t i = 0; i < pattern.size(); ++i) {
-            const bool slot = pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 2] == '}';
-            const char which = slot ? pattern[i + 1] : 0;
-            if (which == 'g' || (which >= '1' && which <= '5')) {
-                text += KeyLabel(io, which == 'g' ? GoOnKey : which - '1', role, maxChars);
-                i += 2;
-            } else {
-                text += pattern[i];
-            }
+    // The pattern split at its slots: text pieces, and the keys between them.
+    std::vector<std::string> pieces(1);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const bool slot = pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 2] == '}';
+        const char which = slot ? pattern[i + 1] : 0;
+        if (which == 'g' || (which >= '1' && which <= '5')) {
+            names.push_back(KeyLabel(io, which == 'g' ? GoOnKey : which - '1', role, std::string::npos));
+            pieces.emplace_back();
+            i += 2;
+        } else {
+            pieces.back() += pattern[i];
         }
-        if (io.text.Width(text, points) <= width) break;
     }
-    return text;
+    // The longest name is shortened by one character at a time until the line fits.
+    std::vector<size_t> most(names.size());
+    for (size_t k = 0; k < names.size(); ++k) most[k] = CharCount(names[k]);
+    for (;;) {
+        std::string text = pieces[0];
+        for (size_t k = 0; k < names.size(); ++k) text += ShortKeyName(names[k], most[k]) + pieces[k + 1];
+        const auto longest = std::max_element(most.begin(), most.end());
+        if (io.text.Width(text, points) <= width || longest == most.end() || *longest <= 1) return text;
+        --*longest;
+    }
 }

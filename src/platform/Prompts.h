@@ -19,6 +19,6 @@ std::string ShortKeyName(std::string_view name, size_t maxChars);
 std::string KeyLabel(Io& io, int key, KeyRole role, size_t maxChars);
 
 // `pattern` with each "{n}" (n = 1..5: that lane's key; "{g}": the going-on key) replaced
-// by the key's label, the labels shortened until the text is at most `width` pixels wide at
-// `points` (or every label is one character). "{2} OR {3}:SELECT {4}:DECIDE".
+// by the key's label, the longest label shortened first until the text is at most `width`
+// pixels wide at `points` (or every label is one character). "{2} OR {3}:SELECT {4}:DECIDE".
 std::string KeyPrompt(Io& io, std::string_view pattern, KeyRole role, int width, int points);

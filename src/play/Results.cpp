@@ -34,7 +34,8 @@ void DrawResultScreen(Game& game, int16_t rank) {
         PrintText(io, line.labelX, line.y, line.label, 18, Colour::White);
         PrintText(io, 160, line.y, RightAligned(std::to_string(line.value), 7), 18, Colour::White);
     }
-    PrintText(io, 80, 270, KeyPrompt(io, "Push [{g}] Key To Next", KeyRole::Menu, WindowSize - 80, 12), 12, Colour::White);
+    PrintText(io, 80, 270, KeyPrompt(io, "Push [{g}] Key To Next", KeyRole::Menu, WindowSize - 80, 12), 12,
+              Colour::White);
     io.Refresh();
 }
 

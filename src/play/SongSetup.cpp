@@ -10,6 +10,7 @@
 #include "pictures/Pictures.h"
 #include "platform/TextFormat.h"
 #include "play/ChipSheets.h"
+#include "play/LaneRings.h"
 #include "play/PlayLoop.h"
 #include "play/Playfield.h"
 
@@ -175,6 +176,7 @@ bool SetUpSong(Game& game) {
     ShowReadyScreen(game);
     PrepareBackground(game);
     PrepareChips(game);
+    LabelLaneRings(game);
     WarmPlayfieldText(io);
     // The music is opened and decoded while the ready screen waits, and starts by itself
     // when the wait ends; the calls after the wait then find it ready (an MP3 that cannot

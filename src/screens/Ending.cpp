@@ -93,7 +93,8 @@ void ShowEnding(Game& game, int16_t kind) {
         CreditsRoll(game);
     }
     ClosingLines(game);
-    PrintText(io, 100, 280, KeyPrompt(io, "{g}:BACK TO TITLE", KeyRole::Menu, WindowSize - 100, 12), 12, Colour::Yellow);
+    PrintText(io, 100, 280, KeyPrompt(io, "{g}:BACK TO TITLE", KeyRole::Menu, WindowSize - 100, 12), 12,
+              Colour::Yellow);
     WaitZReleaseThenPress(io);
     PlayEffect(io, "wav/02.wav");
     EnterName(game, place);

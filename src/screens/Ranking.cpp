@@ -35,7 +35,8 @@ void ShowRanking(Game& game) {
         PrintText(io, 120, y, RightAligned(line.Name, 3) + " " + NumberColumn(line.Score, 7), 18, Colour::White);
         PrintText(io, 120, y + 25, line.PlayedList, 12, Colour::Cyan);
     }
-    PrintText(io, 100, 300, KeyPrompt(io, "{g}:BACK TO TITLE", KeyRole::Menu, WindowSize - 100, 12), 12, Colour::Yellow);
+    PrintText(io, 100, 300, KeyPrompt(io, "{g}:BACK TO TITLE", KeyRole::Menu, WindowSize - 100, 12), 12,
+              Colour::Yellow);
     WaitForBackToTitle(io);
 }
 

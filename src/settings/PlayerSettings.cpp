@@ -335,8 +335,8 @@ PlayerSettings ParseSettings(std::string_view text, std::vector<SettingsProblem>
             ChoiceEntry& taken = choices[static_cast<size_t>(choice - Choices)];
             const std::string lower = Lower(value);
             if (taken.line != 0)
-                problems.push_back({lineNumber, std::string(choice->name) + " is already set on line " +
-                                                    std::to_string(taken.line)});
+                problems.push_back(
+                    {lineNumber, std::string(choice->name) + " is already set on line " + std::to_string(taken.line)});
             else if (lower != choice->usual && lower != choice->other)
                 problems.push_back({lineNumber, std::string(choice->name) + " is \"" + std::string(choice->usual) +
                                                     "\" or \"" + std::string(choice->other) + "\", not \"" +
