@@ -29,9 +29,11 @@ namespace {
 
 }  // namespace
 
-int RunProgram(Platform& platform, const GameFolders& folders, int audioOffsetMs, std::vector<std::string> notices) {
+int RunProgram(Platform& platform, const GameFolders& folders, int audioOffsetMs, std::vector<std::string> notices,
+               const GameOptions& options) {
     Game game(platform, folders);
     game.AudioOffsetMs = audioOffsetMs;
+    game.Options = options;
     game.Notices = std::move(notices);
     return RunProgram(game);
 }

@@ -16,8 +16,9 @@ int32_t SinceStepStart(Game& game) {
     return TickDiff(game.io.TickCount(), game.play.StepStartTick);
 }
 
-// Points, counts, combo, life charge and the text of one judged note at step n.
-void Apply(Game& game, Verdict verdict, int n, int16_t comboLevel) {
+// Points, counts, combo, life charge and the text of one judged note at step n, pressed
+// `offsetMs` after that step's start.
+void Apply(Game& game, Verdict verdict, int n, int16_t comboLevel, int32_t offsetMs) {
     PlayState& play = game.play;
     switch (verdict) {
         case Verdict::Great:
@@ -49,6 +50,7 @@ void Apply(Game& game, Verdict verdict, int n, int16_t comboLevel) {
     }
     play.JudgeColumn = static_cast<int16_t>(NoteAt(play, n) - 1);
     play.JudgeTick = game.io.TickCount();
+    NotePress(play.Timings, offsetMs, play.GreatWindow);
     ClearNote(play, n);
 }
 
@@ -56,13 +58,14 @@ void Apply(Game& game, Verdict verdict, int n, int16_t comboLevel) {
 void JudgePress(Game& game, int lane, int16_t comboLevel) {
     PlayState& play = game.play;
     const int s = play.StepCount;
+    const int32_t since = SinceStepStart(game);
     if (NoteAt(play, s) == lane) {
-        Apply(game, SinceStepStart(game) < play.GreatWindow ? Verdict::Great : Verdict::Good, s, comboLevel);
+        Apply(game, since < play.GreatWindow ? Verdict::Great : Verdict::Good, s, comboLevel, since);
     } else if (NoteAt(play, s - 1) == lane) {
-        Apply(game, Verdict::Ok, s - 1, comboLevel);
+        Apply(game, Verdict::Ok, s - 1, comboLevel, since + play.StepInterval);
     } else if (NoteAt(play, s + 1) == lane) {
-        const bool closeToIt = SinceStepStart(game) > play.StepInterval - play.GreatWindow;
-        Apply(game, closeToIt ? Verdict::Good : Verdict::Ok, s + 1, comboLevel);
+        const bool closeToIt = since > play.StepInterval - play.GreatWindow;
+        Apply(game, closeToIt ? Verdict::Good : Verdict::Ok, s + 1, comboLevel, since - play.StepInterval);
     }
     play.DisplayScore = play.Score;
 }

@@ -66,6 +66,8 @@ void InitPlayState(Game& game) {
     play.ShiftStep = 4;
     play.RowPitch = 16;
     play.JudgeColumn = -1;
+    play.Timings = {};
+    play.GaugeEmptied = false;
     play.StepStartTick = game.io.TickCount();
 }
 

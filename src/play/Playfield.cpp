@@ -13,6 +13,13 @@ constexpr int PlayfieldTop = 32;      // window row of PicMain's row 0
 constexpr int PlayfieldRows = 288;    // rows of PicMain that are shown
 constexpr int MarkerCellPressed = 6;  // cells 6..10: markers of held keys
 constexpr int MarkerCellAtRest = 1;   // cells 1..5: markers of released keys
+constexpr Rgb FastInk = 0x33CCFF;
+constexpr Rgb SlowInk = 0xFF9933;
+
+// A FREE MODE song plays on past an emptied gauge when the player chose so.
+bool FailsOnEmptyGauge(const Game& game) {
+    return game.GameMode != FreeMode || game.Options.freeModeFail;
+}
 
 // The notes from the farthest row to the nearest, so a nearer note lies on top.
 void DrawNotes(Game& game) {
@@ -37,10 +44,23 @@ void DrawMarkers(Game& game) {
     }
 }
 
+// The player's choice: FAST or SLOW beside the judgement when its press came before its
+// step or late in its GREAT window; after the judgement, or before it in the last lane.
+void DrawTimingMark(Game& game) {
+    const PlayState& play = game.play;
+    if (play.Timings.latest == 0) return;
+    const std::string mark = play.Timings.latest < 0 ? "FAST" : "SLOW";
+    const int judgementX = 64 * play.JudgeColumn + 8;
+    const int x = play.JudgeColumn < 4 ? judgementX + game.io.text.Width(play.JudgeText, 12) + 2
+                                       : judgementX - game.io.text.Width(mark, 10) - 2;
+    PrintText(game.io, x, 47, mark, 10, play.Timings.latest < 0 ? FastInk : SlowInk);
+}
+
 void DrawJudgement(Game& game) {
     const PlayState& play = game.play;
     if (play.JudgeText.empty() || TickDiff(game.io.TickCount(), play.JudgeTick) >= JudgeTextMs) return;
     PrintText(game.io, 64 * play.JudgeColumn + 8, 44, play.JudgeText, 12, Colour::White);
+    if (game.Options.timingMarks) DrawTimingMark(game);
 }
 
 void DrawStatus(Game& game) {
@@ -55,7 +75,10 @@ void DrawStatus(Game& game) {
 void DrawLifeGauge(Game& game) {
     PlayState& play = game.play;
     FrameBox(game.io.window, 8, 25, 309, 30, Colour::White);
-    if (play.Life == 0) play.AbortState = 2;
+    if (play.Life == 0) {
+        play.GaugeEmptied = true;
+        if (FailsOnEmptyGauge(game)) play.AbortState = 2;
+    }
     FillBox(game.io.window, 8, 26, 3 * play.Life + 8, 29, Colour::White);
 }
 
@@ -77,4 +100,5 @@ void WarmPlayfieldText(Io& io) {
     Surface scratch(WindowSize, 32);
     io.text.Print(scratch, 0, 0, "SCORE:COMBO:BPM:-0123456789", 16, Colour::White);
     io.text.Print(scratch, 0, 0, "GREAT!GOOD! OK! ", 12, Colour::White);
+    io.text.Print(scratch, 0, 0, "FASTSLOW", 10, Colour::White);
 }

@@ -6,6 +6,7 @@
 #include "Game.h"
 #include "platform/Prompts.h"
 #include "platform/TextFormat.h"
+#include "play/ResultNotes.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ void DrawResultScreen(Game& game, int16_t rank) {
         PrintText(io, line.labelX, line.y, line.label, 18, Colour::White);
         PrintText(io, 160, line.y, RightAligned(std::to_string(line.value), 7), 18, Colour::White);
     }
+    DrawResultNotes(game);
     PrintText(io, 80, 270, KeyPrompt(io, "Push [{g}] Key To Next", KeyRole::Menu, WindowSize - 80, 12), 12,
               Colour::White);
     io.Refresh();
@@ -70,8 +72,14 @@ void ShowResults(Game& game) {
     // game closed from here on keeps them.
     play.BadCount = static_cast<int16_t>(game.chart.NoteCount - play.GreatCount - play.GoodCount - play.OkCount);
     const int16_t rank = GradeOf(play.GreatCount, play.GoodCount, game.chart.NoteCount);
-    game.ResultCode = TwoDigits(rank) + std::to_string(play.DisplayScore);
-    RecordBest(game, rank);
+    // A song played on past an emptied gauge shows its results but is not cleared: it
+    // leaves a failed song's code and no best.
+    if (play.GaugeEmptied) {
+        game.ResultCode = "-1" + std::to_string(play.DisplayScore);
+    } else {
+        game.ResultCode = TwoDigits(rank) + std::to_string(play.DisplayScore);
+        RecordBest(game, rank);
+    }
     WaitMs(game.io, 1000);
 
     WaitGoOnUp(game.io);

@@ -63,6 +63,14 @@ void DrawEmptyPanel(Game& game) {
     game.io.Refresh();
 }
 
+// The list opens on its first song; in FREE MODE, on the song just played when the player
+// chose so, so that playing it again is one press.
+size_t FirstCursor(const Game& game, const std::vector<int16_t>& songs) {
+    if (game.GameMode != FreeMode || !game.Options.freeModeListOnLast) return 0;
+    const auto played = std::find(songs.begin(), songs.end(), game.SelectedSong);
+    return played == songs.end() ? 0 : static_cast<size_t>(played - songs.begin());
+}
+
 std::string Repeated(const std::string& mark, int64_t times) {
     std::string out;
     for (int64_t i = 0; i < times; ++i) out += mark;
@@ -76,7 +84,7 @@ void SelectSong(Game& game) {
     const bool freeMode = game.GameMode == FreeMode;
 
     DrawLayout(game, songs.size());
-    size_t cursor = 0;
+    size_t cursor = FirstCursor(game, songs);
     if (songs.empty())
         DrawEmptyPanel(game);
     else
