@@ -155,3 +155,81 @@ TEST(FreeModeList, TheListOpensOnTheSongJustPlayedWhenThePlayerChoseSo) {
         EXPECT_EQ(s.game.SelectedSong, c.taken) << c.mode << " " << c.onLast << " " << c.played;
     }
 }
+
+namespace {
+
+// One C note at step 8 at 120 BPM, every frame the window shows kept with its tick.
+struct WatchedNote : PlayBench {
+    explicit WatchedNote(bool smooth) {
+        FillChart(game.chart, "000000003000000", {{0, 120}});
+        game.play.PlayNotes = game.chart.NoteSteps;
+        game.Options.smoothMotion = smooth;
+        platform.Script("at 4000 tap Z");
+        platform.onPresent = [this](const Surface& window, uint32_t tick) {
+            if (game.play.AbortState == 0 && game.play.StepCount < game.chart.TotalSteps)
+                frames.push_back({tick, game.play.StepCount, window});
+        };
+    }
+    struct Frame {
+        uint32_t tick;
+        int step;
+        Surface window;
+    };
+    std::vector<Frame> frames;
+};
+
+// The top row of the note's yellow in the window, -1 when it is not there.
+int NoteTop(const Surface& window) {
+    for (int y = 32; y < WindowSize; ++y)
+        for (int x = 0; x < WindowSize; ++x)
+            if (window.At(x, y) == Colour::Yellow) return y;
+    return -1;
+}
+
+}  // namespace
+
+TEST(SmoothMotion, NotesGlideBetweenTheirStepPlacesAtTheDisplaysRate) {
+    WatchedNote steps(false), smooth(true);
+    steps.Play();
+    smooth.Play();
+    // Once a step, or at 60 Hz where the display's rate is unknown: about 8 frames a step.
+    int stepFrames = 0, between = 0;
+    uint32_t widestGap = 0;
+    for (size_t i = 0; i < smooth.frames.size(); ++i) {
+        const auto& f = smooth.frames[i];
+        if (f.step < 2 || f.step > 10) continue;
+        if (f.tick == smooth.Due(f.step))
+            ++stepFrames;
+        else
+            ++between;
+        if (i > 0) widestGap = std::max(widestGap, f.tick - smooth.frames[i - 1].tick);
+    }
+    EXPECT_EQ(stepFrames, 9);
+    EXPECT_EQ(between, 9 * 7);
+    EXPECT_LE(widestGap, 17u);
+    EXPECT_EQ(steps.frames.size(), static_cast<size_t>(steps.game.chart.TotalSteps - 1));
+
+    // Each step's own frame is the step-wise game's, pixel for pixel; between two steps the
+    // note rises steadily from the one's place to the next's.
+    for (const auto& s : steps.frames) {
+        const auto same = std::find_if(smooth.frames.begin(), smooth.frames.end(),
+                                       [&](const auto& f) { return f.step == s.step && f.tick == s.tick; });
+        ASSERT_NE(same, smooth.frames.end()) << s.step;
+        EXPECT_TRUE(std::equal(s.window.Pixels(), s.window.Pixels() + WindowSize * WindowSize, same->window.Pixels()))
+            << s.step;
+    }
+    ASSERT_EQ(smooth.frames.front().step, 1) << "nothing is drawn before step 1";
+    int previous = -1;
+    for (const auto& f : smooth.frames) {
+        if (f.step < 1 || f.step > 8) continue;
+        const int top = NoteTop(f.window);
+        if (top < 0 || previous < 0) {
+            previous = top;
+            continue;
+        }
+        EXPECT_LT(top, previous) << "step " << f.step << " at " << f.tick;
+        EXPECT_GE(previous - top, 1);
+        EXPECT_LE(previous - top, 3) << "no jump: a step's 16 rows over its 8 frames";
+        previous = top;
+    }
+}

@@ -70,6 +70,8 @@ public:
     // move the menus otherwise. The keyboard's keys are the same everywhere.
     virtual void SetSongPlaying(bool playing) { (void)playing; }
 
+    // The display's refresh rate in frames a second; 0 when it cannot be told.
+    virtual int RefreshRate() { return 0; }
     virtual void SetCaption(const std::string& text) = 0;
     // Shows the finished 320 x 320 window surface.
     virtual void Present(const Surface& window) = 0;

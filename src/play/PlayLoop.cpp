@@ -6,6 +6,7 @@
 #include "play/Judgement.h"
 #include "play/Playfield.h"
 #include "play/Results.h"
+#include "play/SmoothMotion.h"
 #include "play/StepClock.h"
 
 namespace {
@@ -39,6 +40,8 @@ void OnePass(Game& game) {
         AdvanceStep(play);
         RenderStep(game);
         game.io.Pump();
+    } else if (game.Options.smoothMotion) {
+        DrawFrameWhenDue(game);
     }
     PollLaneKeys(game);
     JudgeInput(game);
@@ -68,6 +71,7 @@ void InitPlayState(Game& game) {
     play.JudgeColumn = -1;
     play.Timings = {};
     play.GaugeEmptied = false;
+    play.Frames = {};
     play.StepStartTick = game.io.TickCount();
 }
 
@@ -85,7 +89,8 @@ void RunPlayLoop(Game& game) {
             if (play.StepCount >= totalSteps || play.AbortState != 0) break;
             // Sleep until the next step, or less: a key press wakes the platform so that the
             // next pass times it.
-            const int32_t wait = UntilNextStep(game);
+            const int32_t wait =
+                game.Options.smoothMotion ? std::min(UntilNextStep(game), UntilNextFrame(game)) : UntilNextStep(game);
             if (wait > 0) game.io.platform.Idle(wait);
         }
     }

@@ -11,6 +11,7 @@
 
 #include "chart/Chart.h"
 #include "play/PressTiming.h"
+#include "play/FrameClock.h"
 
 struct PlayState {
     // Clock and tempo
@@ -60,6 +61,8 @@ struct PlayState {
     // in a song played on past it.
     PressTimings Timings;
     bool GaugeEmptied = false;
+    // The frames drawn between steps (smooth motion).
+    FrameClock Frames;
 };
 
 // The lane code of a step, 0 for a step outside PlayNotes: the drawing looks 16 steps

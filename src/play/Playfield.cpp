@@ -1,5 +1,7 @@
 #include "play/Playfield.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "Game.h"
@@ -21,24 +23,36 @@ bool FailsOnEmptyGauge(const Game& game) {
     return game.GameMode != FreeMode || game.Options.freeModeFail;
 }
 
-// The notes from the farthest row to the nearest, so a nearer note lies on top.
-void DrawNotes(Game& game) {
+// The place of a note `e` rows ahead, less `progress` thousandths of a row: 0 at the step's
+// start, the row's own place; between steps (smooth motion) on the line to the next row.
+int Between(int e, int perRow, int base, int progress) {
+    return base + static_cast<int>(std::lround((e * 1000 - progress) * perRow / 1000.0));
+}
+
+// The notes from the farthest row to the nearest, so a nearer note lies on top. Between
+// steps, one row more comes into view from below.
+void DrawNotes(Game& game, int progress) {
     const PlayState& play = game.play;
-    for (int e = play.DrawFirstOffset; e >= play.DrawLastOffset; --e) {
+    const int first = play.DrawFirstOffset + (progress > 0 ? 1 : 0);
+    for (int e = first; e >= play.DrawLastOffset; --e) {
         const int step = play.StepCount + e;
         if (step < 0) break;
         const int lane = NoteAt(play, step);
         if (lane == 0) continue;
-        const int x = 64 * lane - 48 + e * (play.ShiftBase - play.ShiftStep * lane);
-        const int y = e * play.RowPitch + 32;
+        const int x = Between(e, play.ShiftBase - play.ShiftStep * lane, 64 * lane - 48, progress);
+        const int y = Between(e, play.RowPitch, 32, progress);
         BltMasked(game.PicChip, game.PicChipMask, 0, 0, ChipCell, ChipCell, game.PicMain, x, y);
     }
 }
 
-// One query of each lane key per frame: a held key shows its marker in white.
+// One query of each lane key per frame: a held key shows its marker in white. With smooth
+// motion, frames come many times a step; they show the keys as the judgement last saw them
+// instead of asking the platform, so that no press is taken by the drawing.
 void DrawMarkers(Game& game) {
     for (int k = 0; k < 5; ++k) {
-        const int cell = game.io.LaneKeyDown(k) ? k + MarkerCellPressed : k + MarkerCellAtRest;
+        const bool held =
+            game.Options.smoothMotion ? game.play.KeyLatch[static_cast<size_t>(k)] != 0 : game.io.LaneKeyDown(k);
+        const int cell = held ? k + MarkerCellPressed : k + MarkerCellAtRest;
         BltMasked(game.PicChip, game.PicChipMask, ChipCell * cell, 0, ChipCell, ChipCell, game.PicMain, 64 * k + 16,
                   32);
     }
@@ -71,29 +85,38 @@ void DrawStatus(Game& game) {
     PrintText(game.io, 224, 296, "BPM:" + std::to_string(play.Bpm), 16, Colour::White);
 }
 
-// The gauge's frame and bar; an empty gauge fails the song in this very frame.
-void DrawLifeGauge(Game& game) {
+// The gauge's frame and bar; an empty gauge fails the song in a step's frame.
+void DrawLifeGauge(Game& game, bool stepFrame) {
     PlayState& play = game.play;
     FrameBox(game.io.window, 8, 25, 309, 30, Colour::White);
-    if (play.Life == 0) {
+    if (play.Life == 0 && stepFrame) {
         play.GaugeEmptied = true;
         if (FailsOnEmptyGauge(game)) play.AbortState = 2;
     }
     FillBox(game.io.window, 8, 26, 3 * play.Life + 8, 29, Colour::White);
 }
 
-}  // namespace
-
-void RenderStep(Game& game) {
-    ApplyTempoChange(game.play, game.chart);
+// The play screen, `progress` thousandths of the way through the current step.
+void DrawFrame(Game& game, int progress) {
     BltCopy(game.PicBG, 0, PlayfieldTop, WindowSize, PlayfieldRows, game.PicMain, 0, 0);
-    DrawNotes(game);
+    DrawNotes(game, progress);
     DrawMarkers(game);
     BltCopy(game.PicMain, 0, 0, WindowSize, PlayfieldRows, game.io.window, 0, PlayfieldTop);
     DrawJudgement(game);
     DrawStatus(game);
-    DrawLifeGauge(game);
+    DrawLifeGauge(game, progress == 0);
     game.io.Refresh();
+}
+
+}  // namespace
+
+void RenderStep(Game& game) {
+    ApplyTempoChange(game.play, game.chart);
+    DrawFrame(game, 0);
+}
+
+void RenderBetweenSteps(Game& game, int progress) {
+    DrawFrame(game, std::clamp(progress, 1, 999));
 }
 
 void WarmPlayfieldText(Io& io) {

@@ -352,6 +352,13 @@ void SdlPlatform::ForgetKeys() {
     latches_.Forget();
 }
 
+int SdlPlatform::RefreshRate() {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
 void SdlPlatform::SetCaption(const std::string& text) {
     SDL_SetWindowTitle(window_, text.c_str());
 }

@@ -71,6 +71,7 @@ public:
     bool GoOnDown() override;
     std::string KeyLabel(int key, KeyRole role) override;
     void SetSongPlaying(bool playing) override;
+    int RefreshRate() override;
     void SetCaption(const std::string& text) override;
     void Present(const Surface& window) override;
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
