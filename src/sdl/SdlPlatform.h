@@ -136,6 +136,8 @@ private:
     PlayerSettings settings_;
     InputLatches latches_;  // Z X C V B, Escape, going on, from the keyboard and the controllers
     InputDevice lastDevice_ = InputDevice::Keyboard;  // what made the latest game key
+    uint32_t keysPumpedAt_ = 0;                       // the tick at which TakeKeyEvents last asked the display
+    bool keysPumped_ = false;
     std::unique_ptr<Controllers> controllers_;
     std::array<uint32_t, 5> lastPressTick_{};
     std::unique_ptr<SdlSound> sound_;
