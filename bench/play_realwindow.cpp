@@ -25,6 +25,16 @@
 //       Escape after two seconds of play) and reports the resident memory after each.
 //   play_realwindow load <file>...
 //       times the platform's opening of each music file in turn (PlayMidi or Mp3Open).
+//   play_realwindow own <song folder> <difficulty 0..3> <steps>
+//       plays that chart of a player's own song folder the way FREE MODE's list does, with a
+//       perfect player (every note's lane pressed 10 ms after its step starts, pushed as key
+//       events from a thread of its own), and leaves it with Escape after `steps` steps (0:
+//       plays it to the end and leaves the result screen with Z). Reports the music's first
+//       sample minus where the chart puts it against the step clock (the first sound the
+//       mixer hands to the device, less the stems' own leading silence, against step 0's
+//       start less the chart's first step time and the audio offset: 0 when the music is
+//       exactly where the clock has it), the judgements, and the resident memory before,
+//       at its peak during the song and one second after.
 //   play_realwindow typing <runs>
 //       runs the song set-up on a chart that fails at once, and reports the intervals
 //       between the frames that reach the window while "Are You Ready?" (one letter every
@@ -34,6 +44,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -46,8 +57,10 @@
 
 #include "../tests/TestSupport.h"
 #include "Game.h"
+#include "MusicSilence.h"
 #include "SdlKeys.h"
 #include "chart/ChartLoader.h"
+#include "play/OwnSongSetup.h"
 #include "play/SongSetup.h"
 #include "play/StepClock.h"
 #include "records/Catalogue.h"
@@ -142,7 +155,9 @@ public:
             firstStepPerf = t0;
             cpuAtFirstStep = CpuSeconds();
             const StepLength length = StepLengthOf(game->chart.TempoValues[0]);
-            clockStart.store(game->play.StepStartTick - static_cast<uint32_t>(IntervalAt(length, 0)));
+            const int32_t firstInterval = game->chart.Own ? static_cast<int32_t>(std::llround(game->play.OwnStepMs[1]))
+                                                          : IntervalAt(length, 0);
+            clockStart.store(game->play.StepStartTick - static_cast<uint32_t>(firstInterval));
         }
         if (lastStep == game->chart.TotalSteps) {
             lastStepPerf = t0;
@@ -324,6 +339,110 @@ int Music(const std::string& music, const std::string& sameStart) {
     return status;
 }
 
+int Own(const std::string& folder, int difficulty, int escapeAtStep) {
+    const std::string app = MakeAppFolder();
+    int status = 0;
+    {
+        MeasuringPlatform platform(CaptionText, ProductTitle);
+        if (!platform.HasAudio()) {
+            std::printf("own: no audio device\n");
+            return 1;
+        }
+        int frequency = 0, channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&frequency, &format, &channels);
+        Game game(platform, app);
+        game.GameMode = FreeMode;
+        game.own.recordsFile = game.DataPath + OwnRecordsFileName;
+        game.AudioOffsetMs = LoadSettings(CurrentSettingsFolder(), stderr).audioOffsetMs;
+        platform.game = &game;
+        platform.escapeAtStep = escapeAtStep;
+        const std::string trimmed = std::filesystem::path(folder).lexically_normal().string();
+        const std::string clean = trimmed.ends_with("/") ? trimmed.substr(0, trimmed.size() - 1) : trimmed;
+        const SongCharts read = ReadSongCharts(clean, std::filesystem::path(clean).parent_path().filename().string());
+        if (!read.charts[static_cast<size_t>(difficulty)]) {
+            std::printf("own: no such chart in %s\n", folder.c_str());
+            return 1;
+        }
+        const StepChart chart = read.charts[static_cast<size_t>(difficulty)]->chart;
+        const std::vector<double> starts = StepStartsMs(chart);
+
+        // The perfect player: each note's lane 10 ms after its step starts on the clock.
+        std::atomic<bool> stop{false};
+        std::vector<int32_t> sentLate;
+        std::thread player([&] {
+            static const SDL_Scancode lanes[] = {SDL_SCANCODE_Z, SDL_SCANCODE_X, SDL_SCANCODE_C, SDL_SCANCODE_V,
+                                                 SDL_SCANCODE_B};
+            while (platform.clockStart.load() == 0 && !stop) SDL_Delay(1);
+            const uint32_t start = platform.clockStart.load();
+            const int last = escapeAtStep > 0 ? std::min<int>(escapeAtStep, static_cast<int>(chart.steps.size()))
+                                              : static_cast<int>(chart.steps.size());
+            for (int step = 0; step < last && !stop; ++step) {
+                if (chart.steps[static_cast<size_t>(step)] == 0) continue;
+                const uint32_t at =
+                    start + static_cast<uint32_t>(std::llround(starts[static_cast<size_t>(step)] - starts[0]) + 10);
+                const SDL_Scancode key = lanes[chart.steps[static_cast<size_t>(step)] - 1];
+                SleepUntil(at);
+                PushKey(key, true);
+                // How late this thread itself sent the press (a busy machine wakes it late).
+                sentLate.push_back(TickDiff(SDL_GetTicks(), at));
+                SleepUntil(at + 20);
+                PushKey(key, false);
+            }
+            if (escapeAtStep > 0 || stop) return;
+            SleepUntil(start + static_cast<uint32_t>(std::llround(starts.back() - starts[0]) + 2500));
+            PushKey(SDL_SCANCODE_Z, true);
+            SleepUntil(start + static_cast<uint32_t>(std::llround(starts.back() - starts[0]) + 2550));
+            PushKey(SDL_SCANCODE_Z, false);
+        });
+
+        const TickOnCounter ticks = MapTicksOntoCounter();
+        static Capture capture;
+        capture.count.store(0);
+        Mix_SetPostMix(&Capture::PostMix, &capture);
+        const double rssBefore = ResidentMiB();
+        try {
+            PlayOwnChart(game, read.entry, read.entry.difficulties.empty() ? 0 : difficulty);
+        } catch (const ProgramEnd&) {
+        }
+        stop = true;
+        player.join();
+        Mix_SetPostMix(nullptr, nullptr);
+        const double rssPeak = static_cast<double>(ProcessStatusKiB("VmHWM:")) / 1024.0;
+        SDL_Delay(1000);
+        const double rssAfter = ResidentMiB();
+        std::vector<std::string> stems;
+        for (const std::string& stem : read.entry.stems) stems.push_back(clean + "/" + stem);
+        const long ownSilence = LeadingSilenceFrames(stems, false, frequency, channels);
+
+        const uint32_t clockStart = platform.clockStart.load();
+        double musicStart = -1e9;  // ms after the start of the clock's tick
+        for (int i = 0; i < capture.count.load(); ++i) {
+            const Capture::Buffer& buffer = capture.buffers[static_cast<size_t>(i)];
+            if (buffer.perf < platform.waitEndPerf - SDL_GetPerformanceFrequency() / 10 || buffer.firstLoudFrame < 0)
+                continue;
+            musicStart =
+                SinceTick(ticks, clockStart, buffer.perf) + (buffer.firstLoudFrame - ownSilence) * 1000.0 / frequency;
+            break;
+        }
+        // Where the chart puts the music's first sample against step 0's start.
+        const double wanted = -chart.firstStepMs - game.AudioOffsetMs;
+        if (musicStart < -1e8 || platform.firstStepPerf == 0) status = 1;
+        std::printf(
+            "own song=%s chart=%d played=%s first_step_ms=%.1f offset_ms=%d music_minus_clock_ms=%.2f great=%d good=%d ok=%d "
+            "missed=%d notes=%d sent_late_over_20ms=%d sent_late_max_ms=%d rss_before_mib=%.1f rss_peak_mib=%.1f "
+            "rss_after_mib=%.1f\n",
+            std::filesystem::path(clean).filename().c_str(), difficulty,
+            escapeAtStep > 0 ? ("steps-" + std::to_string(escapeAtStep)).c_str() : "whole", chart.firstStepMs, game.AudioOffsetMs,
+            musicStart - wanted, game.play.GreatCount, game.play.GoodCount, game.play.OkCount,
+            game.play.BadCount, game.chart.NoteCount,
+            static_cast<int>(std::count_if(sentLate.begin(), sentLate.end(), [](int32_t late) { return late > 20; })),
+            sentLate.empty() ? 0 : *std::max_element(sentLate.begin(), sentLate.end()), rssBefore, rssPeak, rssAfter);
+    }
+    std::filesystem::remove_all(app);
+    return status;
+}
+
 int Songs(const std::vector<int>& songs) {
     const std::string folder = MakeAppFolder();
     std::filesystem::copy(std::string(VQ_GAME_DIR) + "/data", folder + "data",
@@ -453,10 +572,11 @@ int main(int argc, char** argv) {
         return Songs(songs);
     }
     if (mode == "load") return Load(std::vector<std::string>(argv + 2, argv + argc));
+    if (mode == "own" && argc > 4) return Own(argv[2], std::clamp(std::atoi(argv[3]), 0, 3), std::atoi(argv[4]));
     if (mode == "typing") return Typing(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
     std::fprintf(stderr,
                  "usage: play_realwindow play <seconds> [music] | music <file> [<same start>] | songs <index>... | "
                  "load <file>... | "
-                 "typing <runs>\n");
+                 "own <song folder> <difficulty> <steps> | typing <runs>\n");
     return 2;
 }

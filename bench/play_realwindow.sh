@@ -8,6 +8,12 @@
 #    the frame hand-over;
 #  - songs: resident memory after each of ten shipped songs;
 #  - load: the time the platform takes to open three MIDI songs and an MP3 song in turn;
+#  - own (only when asked for): a player's own song (the muldjord songs that
+#    scripts/install-deps installs): music start minus where its chart puts it on the step
+#    clock, and resident memory, for chaos_god's Expert chart (no lead-in) and armygeddon's
+#    (a lead-in: the clock starts before the music), left after 64 steps; with -p, the whole
+#    of chaos_god's Expert chart played by a perfect player (every press 10 ms into its
+#    step), with its judgements;
 #  - long (only when asked for): the figures of "music" (and the memory: before the song,
 #    its peak, one second after it) for an hour-long MP3 (the shipped aia.mp3's frames,
 #    then silence) and a 20 MiB MIDI file of 16 tracks of short notes, made by
@@ -16,19 +22,21 @@
 # median of the paired ratios against the first build.
 # With -o, the player's settings file sets that audio offset (milliseconds): the step clock
 # then starts that much after the music, and music start minus clock start is its negative.
-# Usage: bench/play_realwindow.sh [-n rounds] [-s seconds] [-m "modes"] [-o offset] build_folder...
+# Usage: bench/play_realwindow.sh [-n rounds] [-s seconds] [-m "modes"] [-o offset] [-p] build_folder...
 #        (default: 7 rounds, 30 s of play, all of "music play songs load", build/, no offset)
 set -euo pipefail
 ROUNDS=7
 SECONDS_OF_PLAY=30
 MODES="music play songs load"
 OFFSET=""
-while getopts "n:s:m:o:" opt; do
+WHOLE=""
+while getopts "n:s:m:o:p" opt; do
     case $opt in
         n) ROUNDS=$OPTARG ;;
         s) SECONDS_OF_PLAY=$OPTARG ;;
         m) MODES=$OPTARG ;;
         o) OFFSET=$OPTARG ;;
+        p) WHOLE=1 ;;
         *) exit 2 ;;
     esac
 done
@@ -82,6 +90,13 @@ for round in $(seq "$ROUNDS"); do
                     ;;
                 songs) run "$build" songs 0 1 2 3 4 5 6 7 8 9 ;;
                 load) run "$build" load "$DATA/man.mid" "$DATA/mhg.mid" "$DATA/oiw.mid" "$DATA/aia.mp3" ;;
+                own)
+                    OWN=/usr/share/games/fretsonfire/data/songs/muldjord
+                    run "$build" music "$DATA/aia.mp3"
+                    run "$build" own "$OWN/chaos_god" 3 64
+                    run "$build" own "$OWN/armygeddon" 3 64
+                    if [ -n "$WHOLE" ]; then run "$build" own "$OWN/chaos_god" 3 0; fi
+                    ;;
                 long)
                     run "$build" music "$WORK/hour.mp3" "$DATA/aia.mp3"
                     run "$build" music "$WORK/dense.mid"
@@ -100,7 +115,9 @@ figures = defaultdict(lambda: defaultdict(lambda: defaultdict(list)))
 for line in open(log):
     fields = dict(f.split("=", 1) for f in line.split() if "=" in f)
     words = [f for f in line.split() if "=" not in f]
-    kind = words[0] + " " + fields.get("file", fields.get("music", ""))
+    kind = words[0] + " " + fields.get("file", fields.get("music", fields.get("song", "")))
+    if "chart" in fields:
+        kind += " chart " + fields["chart"] + " played " + fields["played"]
     for key, value in fields.items():
         for i, part in enumerate(value.split(",")):
             try:

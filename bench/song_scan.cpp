@@ -16,31 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "SongCorpus.h"
 #include "songs/SongScan.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Corpus = "/usr/share/games/fretsonfire/data/songs/muldjord";
-const char* const Songs[] = {"armygeddon", "chaos_god", "internal_degeneration", "mutilated_mime"};
-constexpr int Folders = 1000;
-
-// The charts and texts are copied (they are what a scan reads); the audio, only looked at,
-// is linked.
-void MakeLibrary(const fs::path& root) {
-    for (int k = 0; k < Folders; ++k) {
-        const fs::path folder = root / ("pack " + std::to_string(k / 40)) / (std::string(Songs[k % 4]) + " " + std::to_string(k));
-        fs::create_directories(folder);
-        for (const auto& entry : fs::directory_iterator(Corpus / Songs[k % 4])) {
-            const fs::path target = folder / entry.path().filename();
-            if (entry.path().extension() == ".ogg" || entry.path().extension() == ".png")
-                fs::create_symlink(entry.path(), target);
-            else
-                fs::copy_file(entry.path(), target);
-        }
-    }
-}
+using songcorpus::Corpus;
+using songcorpus::MakeLibrary;
 
 double SecondsOf(const std::vector<std::string>& roots, const std::string& cache, int& songs, int& read) {
     ScanProgress progress;

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "../tests/TestSupport.h"
+#include "MusicSilence.h"
 #include "Game.h"
 #include "platform/Platform.h"
 #include "sdl/SdlPlatform.h"
@@ -117,41 +118,6 @@ struct Capture {
     }
 };
 
-// The frame of the music's first sound in the files themselves, as the game mixes them (the
-// first 20 seconds decoded).
-long OwnLeadingSilence(const std::vector<std::string>& files, bool mp3, int rate, int channels) {
-    if (mp3) {
-        Mix_Chunk* chunk = Mix_LoadWAV(files[0].c_str());
-        if (!chunk) return 0;
-        const auto* samples = reinterpret_cast<const int16_t*>(chunk->abuf);
-        long first = 0;
-        for (Uint32 i = 0; i < chunk->alen / 2; ++i)
-            if (samples[i] != 0) {
-                first = static_cast<long>(i / 2);
-                break;
-            }
-        Mix_FreeChunk(chunk);
-        return first;
-    }
-    std::vector<float> sum;
-    for (const std::string& file : files) {
-        std::string reason;
-        auto stem = OpenStem(file, reason);
-        if (!stem) continue;
-        StemResampler converter(stem->Rate(), stem->Channels(), rate, channels);
-        std::vector<float> block(4096 * 2);
-        for (int got, total = 0; total < stem->Rate() * 20 && (got = stem->Read(block.data(), 4096)) > 0; total += got)
-            converter.Put(block.data(), got);
-        std::vector<float> out(converter.Available());
-        converter.Get(out.data(), out.size());
-        if (out.size() > sum.size()) sum.resize(out.size());
-        for (size_t i = 0; i < out.size(); ++i) sum[i] += out[i];
-    }
-    for (size_t i = 0; i < sum.size(); ++i)
-        if (MixedStemSample(sum[i], files.size() > 1, 1.0f) != 0) return static_cast<long>(i) / channels;
-    return 0;
-}
-
 // Starts the music at `tick` the way the game does: made ready ahead, then taken.
 bool StartMusic(Platform& platform, bool mp3, const std::vector<std::string>& files, uint32_t tick, bool waitFirst) {
     if (mp3)
@@ -187,7 +153,7 @@ int Start(int rounds, int lead, bool mp3, const std::vector<std::string>& files)
     int rate = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&rate, &format, &channels);
-    const long ownSilence = OwnLeadingSilence(files, mp3, rate, channels);
+    const long ownSilence = LeadingSilenceFrames(files, mp3, rate, channels);
     static Capture capture;
     Mix_SetPostMix(&Capture::PostMix, &capture);
     std::string starts, told;

@@ -15,6 +15,7 @@
 #include "platform/Surface.h"
 #include "play/PlayState.h"
 #include "records/Catalogue.h"
+#include "songs/OwnSongs.h"
 
 // "Vell Quillonde 2nd Volume", " Ver", "1.00".
 inline constexpr const char* ProductTitle = "Vell Quillonde 2nd Volume";
@@ -55,6 +56,8 @@ struct Game {
 
     LoadedChart chart;
     PlayState play;
+    // The player's own songs: their places, list and records.
+    OwnSongs own;
     // Milliseconds by which the step clock starts after the music reaches the sound device
     // (the player's audio offset; negative: before).
     int32_t AudioOffsetMs = 0;

@@ -90,7 +90,8 @@ TEST(KeyMap, ControllerButtonsAreLanesInASongAndMenuButtonsElsewhere) {
         {SDL_CONTROLLER_BUTTON_B, 4, 0},  // east: lane 5; back
         {SDL_CONTROLLER_BUTTON_START, NoGameKey, 3},
         {SDL_CONTROLLER_BUTTON_BACK, GameKeyLeave, GameKeyLeave},
-        {SDL_CONTROLLER_BUTTON_Y, NoGameKey, NoGameKey},
+        {SDL_CONTROLLER_BUTTON_Y, NoGameKey, 4},  // north: the menus' fifth key (B)
+        {SDL_CONTROLLER_BUTTON_X, NoGameKey, NoGameKey},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GameKeyOfButton(pad, c.button, true), c.inSong) << ButtonName(c.button);
@@ -103,6 +104,10 @@ TEST(KeyMap, ControllerButtonsAreLanesInASongAndMenuButtonsElsewhere) {
     ASSERT_TRUE(problems.empty());
     EXPECT_EQ(GameKeyOfButton(shoulders, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false), 3);
     EXPECT_EQ(GameKeyOfButton(shoulders, SDL_CONTROLLER_BUTTON_A, true), NoGameKey);
+    // North made a lane button is that lane's key on the menus too.
+    const PlayerSettings north = ParseSettings("lane2-button = north", problems);
+    ASSERT_TRUE(problems.empty());
+    EXPECT_EQ(GameKeyOfButton(north, SDL_CONTROLLER_BUTTON_Y, false), 1);
 }
 
 TEST(KeyMap, JoystickButtonsByNumber) {

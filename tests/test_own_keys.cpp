@@ -8,7 +8,7 @@
 #include "app/TitleMenu.h"
 #include "platform/Prompts.h"
 #include "play/ChipGeometry.h"
-#include "play/LaneRings.h"
+#include "play/ChipSheets.h"
 #include "play/Results.h"
 #include "screens/Ranking.h"
 #include "settings/PlayerSettings.h"

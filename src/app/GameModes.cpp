@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Game.h"
+#include "app/OwnSongsMode.h"
 #include "chart/ChartLoader.h"
 #include "play/SongSetup.h"
 #include "screens/Ending.h"
@@ -41,6 +42,10 @@ void RunFreeMode(Game& game) {
         game.io.platform.SetCaption(CaptionText);
         game.SelectList = FreeModeList(game.catalogue);
         SelectSong(game);
+        if (game.SelectedSong == OwnSongsChosen) {
+            RunOwnSongs(game);
+            continue;
+        }
         if (game.SelectedSong < 0) return;
         PlaySong(game);  // the outcome does not matter here: the list comes again
     }

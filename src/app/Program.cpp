@@ -30,8 +30,9 @@ namespace {
 }  // namespace
 
 int RunProgram(Platform& platform, const GameFolders& folders, int audioOffsetMs, std::vector<std::string> notices,
-               const GameOptions& options) {
+               SongPlaces songPlaces, const GameOptions& options) {
     Game game(platform, folders);
+    game.own.places = std::move(songPlaces);
     game.AudioOffsetMs = audioOffsetMs;
     game.Options = options;
     game.Notices = std::move(notices);

@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
         }
         const GameOptions options{settings.smoothMotion, settings.timingMarks, settings.freeModeFail,
                                   settings.freeModeListOnLast};
-        return RunProgram(platform, folders, settings.audioOffsetMs, std::move(notices), options);
+        return RunProgram(platform, folders, settings.audioOffsetMs, std::move(notices),
+                          LocateSongPlaces(ExecutableFolder(), CurrentSongEnvironment()), options);
     } catch (const NoDisplay& refusal) {
         // Ending here gives up the one-copy claim with the process: the next start is not
         // blocked by a copy that could never show a window.

@@ -6,7 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "chart/StepChart.h"
 
 constexpr int ChartArraySize = 2001;  // indexes 0..2000
 constexpr int MaxChartSteps = 1984;   // the playfield looks 16 steps ahead
@@ -28,4 +31,7 @@ struct LoadedChart {
     std::array<int16_t, ChartArraySize> TempoValues{};
     int16_t TotalSteps = 0;
     int32_t NoteCount = 0;
+    // A player's own chart, played in place of the arrays above (which stay empty): its
+    // steps and real-valued tempos.
+    std::optional<StepChart> Own;
 };

@@ -74,6 +74,7 @@ ChartFault ReadChartFile(const std::string& dataPath, const std::string& name, L
     if (fault == ChartFault::None) fault = ParseChartText(text, *loaded);
     if (fault != ChartFault::None) {
         chart.ChartName.clear();
+        chart.Own.reset();
         return fault;
     }
     loaded->ChartName = name;

@@ -115,13 +115,17 @@ void HeadlessPlatform::Apply(const KeyEvent& e) {
     int key = NoGameKey;
     switch (e.source) {
         // The game's own keys are held apart from any key code.
-        case Source::GameKey: latches_.Press(device, -1 - e.code, key = e.code); break;
-        case Source::Keyboard: latches_.Press(device, e.code, key = GameKeyOfKey(settings_, e.code, 0)); break;
-        case Source::Pad:
-            latches_.Press(device, e.code, key = GameKeyOfButton(settings_, e.code, songPlaying_));
-            if (GoesOn(e.code, songPlaying_)) latches_.Press(device, GoOnSource(e.code), key = GameKeyGoOn);
+        case Source::GameKey: latches_.Press(device, -1 - e.code, key = e.code, e.at); break;
+        case Source::Keyboard:
+            latches_.Press(device, e.code, key = GameKeyOfKey(settings_, e.code, 0), e.at);
             break;
-        case Source::Joystick: latches_.Press(device, e.code, key = GameKeyOfJoystickButton(settings_, e.code)); break;
+        case Source::Pad:
+            latches_.Press(device, e.code, key = GameKeyOfButton(settings_, e.code, songPlaying_), e.at);
+            if (GoesOn(e.code, songPlaying_)) latches_.Press(device, GoOnSource(e.code), key = GameKeyGoOn, e.at);
+            break;
+        case Source::Joystick:
+            latches_.Press(device, e.code, key = GameKeyOfJoystickButton(settings_, e.code), e.at);
+            break;
     }
     if (key != NoGameKey)
         lastDevice_ = e.source == Source::Pad        ? InputDevice::Pad
@@ -187,6 +191,28 @@ bool HeadlessPlatform::GoOnDown() {
 std::string HeadlessPlatform::KeyLabel(int key, KeyRole role) {
     ApplyDueEvents();
     return GameKeyLabel(settings_, lastDevice_, key, role);
+}
+
+// A look applies the scripted events due now (as the last pump would have), and uses
+// nothing up.
+bool HeadlessPlatform::PeekLaneKey(int lane) {
+    ApplyDueEvents();
+    return lane >= 0 && lane <= 4 && latches_.Peek(lane);
+}
+
+bool HeadlessPlatform::PeekEscape() {
+    ApplyDueEvents();
+    return latches_.Peek(KeyEscape);
+}
+
+std::vector<LanePress> HeadlessPlatform::TakeLanePresses() {
+    ApplyDueEvents();
+    return latches_.TakePresses();
+}
+
+bool HeadlessPlatform::LanePressWaiting() {
+    ApplyDueEvents();
+    return latches_.PressWaiting();
 }
 
 void HeadlessPlatform::SetCaption(const std::string& text) {

@@ -110,6 +110,11 @@ public:
     bool EscapeDown() override;
     bool GoOnDown() override;
     std::string KeyLabel(int key, KeyRole role) override;
+    bool PeekLaneKey(int lane) override;
+    bool PeekEscape() override;
+    // A scripted press is made at its scripted time, however late the game reads it.
+    std::vector<LanePress> TakeLanePresses() override;
+    bool LanePressWaiting() override;
     void SetSongPlaying(bool playing) override { songPlaying_ = playing; }
     void SetCaption(const std::string& text) override;
     void Present(const Surface& window) override;

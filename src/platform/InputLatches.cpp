@@ -1,12 +1,17 @@
 #include "platform/InputLatches.h"
 
-#include <cstddef>
+#include <algorithm>
 
-void InputLatches::Press(int device, int code, int key) {
+void InputLatches::Press(int device, int code, int key, uint32_t tick) {
     if (key < 0 || key >= Keys) return;
     const auto source = std::make_pair(device, code);
     if (holders_.contains(source)) return;
-    if (!Held(key)) pressed_[static_cast<std::size_t>(key)] = true;
+    if (!Held(key)) {
+        const auto ofKey = [key](const auto& press) { return press.first == key; };
+        if (static_cast<size_t>(std::count_if(presses_.begin(), presses_.end(), ofKey)) >= KeptPerKey)
+            presses_.erase(std::find_if(presses_.begin(), presses_.end(), ofKey));
+        presses_.emplace_back(key, tick);
+    }
     holders_[source] = key;
 }
 
@@ -20,18 +25,36 @@ void InputLatches::ReleaseDevice(int device) {
 
 void InputLatches::Forget() {
     holders_.clear();
-    pressed_.fill(false);
+    presses_.clear();
 }
 
 bool InputLatches::Query(int key) {
     if (key < 0 || key >= Keys) return false;
-    const bool result = Held(key) || pressed_[static_cast<std::size_t>(key)];
-    pressed_[static_cast<std::size_t>(key)] = false;
+    const bool result = Peek(key);
+    std::erase_if(presses_, [key](const auto& press) { return press.first == key; });
     return result;
+}
+
+bool InputLatches::Peek(int key) const {
+    if (key < 0 || key >= Keys) return false;
+    return Held(key) ||
+           std::any_of(presses_.begin(), presses_.end(), [key](const auto& press) { return press.first == key; });
 }
 
 bool InputLatches::Held(int key) const {
     for (const auto& holder : holders_)
         if (holder.second == key) return true;
     return false;
+}
+
+std::vector<LanePress> InputLatches::TakePresses() {
+    std::vector<LanePress> taken;
+    for (const auto& [key, tick] : presses_)
+        if (key < Lanes) taken.push_back({key, tick});
+    std::erase_if(presses_, [](const auto& press) { return press.first < Lanes; });
+    return taken;
+}
+
+bool InputLatches::PressWaiting() const {
+    return std::any_of(presses_.begin(), presses_.end(), [](const auto& press) { return press.first < Lanes; });
 }

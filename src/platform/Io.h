@@ -79,9 +79,10 @@ void WaitZReleaseThenPress(Io& io);
 // game's thread where the platform can, pumping events meanwhile: the window keeps
 // answering (showing its last frame, not the one being drawn), and its close box ends the
 // program at once as in every waiting loop, the work then left to finish unseen. Returns
-// the work's result, or throws what it threw.
+// the work's result, or throws what it threw. `meanwhile`, when given, is called between
+// the naps (to show the work's progress).
 template <class Result>
-Result RunAside(Io& io, std::function<Result()> work) {
+Result RunAside(Io& io, std::function<Result()> work, const std::function<void()>& meanwhile = {}) {
     struct Outcome {
         std::atomic<bool> done{false};
         std::optional<Result> result;
@@ -99,6 +100,7 @@ Result RunAside(Io& io, std::function<Result()> work) {
     if (!started) return work();
     while (!outcome->done.load(std::memory_order_acquire)) {
         io.platform.Idle(AsideNap);
+        if (meanwhile) meanwhile();
         io.PumpKeepingFrame();
     }
     if (outcome->failure) std::rethrow_exception(outcome->failure);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/InputLatches.h"
+
 class Surface;
 
 enum class MessageIcon { None, Warning };
@@ -66,6 +68,18 @@ public:
         (void)role;
         return "";
     }
+    // The same answers without using a press up and without reading new input: what the
+    // screen shows of a key (the lane markers) and a look at Escape never take a press from
+    // the one who judges it.
+    virtual bool PeekLaneKey(int lane) = 0;
+    virtual bool PeekEscape() = 0;
+    // The play loop's reading of the lanes: every lane press not yet handed over, oldest
+    // first, each with the tick at which its key went down (as near to the moment it was
+    // made as the platform can tell); each press is handed over once.
+    virtual std::vector<LanePress> TakeLanePresses() = 0;
+    // Reads new input and tells whether a lane press waits to be taken: the loop asks
+    // before it sleeps, as a press already read wakes nothing.
+    virtual bool LanePressWaiting() = 0;
     // Whether a song is being played: a game controller's buttons are its lanes then, and
     // move the menus otherwise. The keyboard's keys are the same everywhere.
     virtual void SetSongPlaying(bool playing) { (void)playing; }

@@ -169,6 +169,16 @@ size_t FittingChars(TextPainter& text, const std::string& line, int width, int p
     return fits;
 }
 
+std::string FittedText(TextPainter& text, const std::string& line, int width, int points) {
+    if (text.Width(line, points) <= width) return line;
+    const std::string ellipsis = "…";
+    const int room = std::max(width - text.Width(ellipsis, points), 1);
+    size_t fits = FittingChars(text, line, room, points);
+    std::string head = CharSlice(line, 0, fits);
+    while (!head.empty() && head.back() == ' ') head.pop_back();
+    return head + ellipsis;
+}
+
 namespace {
 
 void WrapLine(TextPainter& text, std::string line, int width, int points, std::vector<std::string>& out) {

@@ -57,6 +57,9 @@ private:
 // The longest start of `line` (in characters) that fits `width` pixels at this size, at
 // least one character.
 size_t FittingChars(TextPainter& text, const std::string& line, int width, int points);
+// `line` as it fits `width` pixels at this size: whole, or its longest start that fits
+// with "…" after it.
+std::string FittedText(TextPainter& text, const std::string& line, int width, int points);
 // The message's lines at this size: split at line breaks (CR, LF or CR LF) and wrapped to
 // `width` pixels, between words where a line has blanks, anywhere in a long word.
 std::vector<std::string> WrapText(TextPainter& text, const std::string& message, int width, int points);

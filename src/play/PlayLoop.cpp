@@ -1,6 +1,7 @@
 #include "play/PlayLoop.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Game.h"
 #include "play/Judgement.h"
@@ -34,18 +35,24 @@ int32_t UntilNextStep(Game& game) {
     return game.play.StepInterval - TickDiff(game.io.TickCount(), game.play.StepStartTick);
 }
 
-void OnePass(Game& game) {
+// The keys are judged press by press, each at its own tick (see JudgeLanePresses), in
+// place of one poll and judgement of the keys' state per pass.
+void OnePass(Game& game, RecentSteps& steps, std::vector<LanePress>& waiting) {
     PlayState& play = game.play;
     if (TickDiff(game.io.TickCount(), play.StepStartTick) >= play.StepInterval) {
         AdvanceStep(play);
         RenderStep(game);
+        steps.Record(play);
         game.io.Pump();
     } else if (game.Options.smoothMotion) {
         DrawFrameWhenDue(game);
     }
-    PollLaneKeys(game);
-    JudgeInput(game);
-    if (game.GameMode == FreeMode && play.AbortState == 0 && game.io.platform.EscapeDown()) play.AbortState = 1;
+    JudgeLanePresses(game, steps, waiting);
+    // A look at Escape reads no new key: a lane press read now would wait unjudged.
+    if (game.GameMode == FreeMode && play.AbortState == 0 && game.io.platform.PeekEscape()) {
+        play.AbortState = 1;
+        game.io.platform.EscapeDown();  // the press that left the song is used up
+    }
 }
 
 }  // namespace
@@ -73,25 +80,32 @@ void InitPlayState(Game& game) {
     play.GaugeEmptied = false;
     play.Frames = {};
     play.StepStartTick = game.io.TickCount();
+    play.OwnTempo = 0;
+    if (game.chart.Own) ApplyOwnStep(play, *game.chart.Own);
 }
 
 void RunPlayLoop(Game& game) {
     PlayState& play = game.play;
     // A chart without a positive starting tempo cannot be timed; it is played as one
     // without steps.
-    const int16_t totalSteps = play.Bpm >= 1 ? std::min<int16_t>(game.chart.TotalSteps, ChartArraySize) : 0;
+    const int totalSteps = play.Bpm < 1         ? 0
+                           : game.chart.Own ? static_cast<int>(play.OwnNotes.size())
+                                            : std::min<int>(game.chart.TotalSteps, ChartArraySize);
     {
         // A controller's buttons are its lanes until the last step; the results and the
         // menus read them as menu buttons again.
         const SongInput songInput(game.io.platform);
+        RecentSteps steps;
+        steps.Record(play);
+        std::vector<LanePress> waiting;
         while (play.StepCount < totalSteps && play.AbortState == 0) {
-            OnePass(game);
+            OnePass(game, steps, waiting);
             if (play.StepCount >= totalSteps || play.AbortState != 0) break;
             // Sleep until the next step, or less: a key press wakes the platform so that the
-            // next pass times it.
+            // next pass judges it. A press read already wakes nothing, so it is judged first.
             const int32_t wait =
                 game.Options.smoothMotion ? std::min(UntilNextStep(game), UntilNextFrame(game)) : UntilNextStep(game);
-            if (wait > 0) game.io.platform.Idle(wait);
+            if (wait > 0 && !game.io.platform.LanePressWaiting()) game.io.platform.Idle(wait);
         }
     }
 
@@ -101,6 +115,7 @@ void RunPlayLoop(Game& game) {
     }
     game.io.platform.PlayMidi("");
     game.io.platform.Mp3Stop();
+    if (game.chart.Own) game.io.platform.StemsStop();
     WaitMs(game.io, 1000);
     if (play.AbortState == 2) ShowFailed(game);
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "chart/Chart.h"
 #include "play/PressTiming.h"
@@ -27,6 +28,11 @@ struct PlayState {
 
     // Notes and keys
     std::array<uint8_t, ChartArraySize> PlayNotes{};
+    // An own chart's notes, in place of PlayNotes (empty for the sixteen songs), and the
+    // start of each of its steps (and of the end) in ms from the start of step 0.
+    std::vector<uint8_t> OwnNotes;
+    std::vector<double> OwnStepMs;
+    size_t OwnTempo = 0;  // the own chart's tempo entry of the current step
     std::array<uint8_t, 5> KeyLatch{};
     int16_t PressedLane = 0;
 
@@ -69,8 +75,15 @@ struct PlayState {
 // ahead and the judgement one step ahead and three back, so a chart near the arrays' end
 // would otherwise read past them.
 inline uint8_t NoteAt(const PlayState& play, int step) {
+    if (!play.OwnNotes.empty())
+        return step >= 0 && static_cast<size_t>(step) < play.OwnNotes.size() ? play.OwnNotes[static_cast<size_t>(step)]
+                                                                              : 0;
     return step >= 0 && step < ChartArraySize ? play.PlayNotes[static_cast<size_t>(step)] : 0;
 }
 inline void ClearNote(PlayState& play, int step) {
+    if (!play.OwnNotes.empty()) {
+        if (step >= 0 && static_cast<size_t>(step) < play.OwnNotes.size()) play.OwnNotes[static_cast<size_t>(step)] = 0;
+        return;
+    }
     if (step >= 0 && step < ChartArraySize) play.PlayNotes[static_cast<size_t>(step)] = 0;
 }

@@ -45,14 +45,11 @@ void DrawNotes(Game& game, int progress) {
     }
 }
 
-// One query of each lane key per frame: a held key shows its marker in white. With smooth
-// motion, frames come many times a step; they show the keys as the judgement last saw them
-// instead of asking the platform, so that no press is taken by the drawing.
+// A held key shows its marker in white. The markers only look at the keys: a press is
+// the judgement's, whoever else asks about the key.
 void DrawMarkers(Game& game) {
     for (int k = 0; k < 5; ++k) {
-        const bool held =
-            game.Options.smoothMotion ? game.play.KeyLatch[static_cast<size_t>(k)] != 0 : game.io.LaneKeyDown(k);
-        const int cell = held ? k + MarkerCellPressed : k + MarkerCellAtRest;
+        const int cell = game.io.platform.PeekLaneKey(k) ? k + MarkerCellPressed : k + MarkerCellAtRest;
         BltMasked(game.PicChip, game.PicChipMask, ChipCell * cell, 0, ChipCell, ChipCell, game.PicMain, 64 * k + 16,
                   32);
     }

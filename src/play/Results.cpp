@@ -6,7 +6,8 @@
 #include "Game.h"
 #include "platform/Prompts.h"
 #include "platform/TextFormat.h"
-#include "play/ResultNotes.h"
+#include "play/OwnResults.h"
+#include "play/PressTiming.h"
 
 namespace {
 
@@ -14,6 +15,32 @@ namespace {
 constexpr int GradeFloors[] = {45, 50, 55, 60, 65, 70, 75, 80, 85, 90, 95};
 
 // Decimal digits right-aligned in seven characters.
+
+constexpr int NotePoints = 12;
+constexpr int TimingLineY = 254;  // between MAXCOMBO and the prompt
+constexpr Rgb NotClearedInk = 0xFF4040;
+constexpr Rgb TimingInk = Colour::Cyan;
+
+std::string Signed(int value) {
+    return (value > 0 ? "+" : "") + std::to_string(value);
+}
+
+// What the results add for the player's choices: "NOT CLEARED" for a FREE MODE song played
+// on past an emptied gauge, and with the timing marks, the median of the song's presses
+// against their steps and the audio offset that would centre it.
+void DrawResultNotes(Game& game) {
+    Io& io = game.io;
+    if (game.play.GaugeEmptied) {
+        const std::string text = "NOT CLEARED";
+        PrintText(io, WindowSize - 10 - io.text.Width(text, NotePoints), 32, text, NotePoints, NotClearedInk);
+    }
+    if (!game.Options.timingMarks) return;
+    const std::optional<PressSummary> presses = SummarisePresses(game.play.Timings, game.AudioOffsetMs);
+    if (!presses) return;
+    std::string line = "MEDIAN " + Signed(presses->medianMs) + "ms";
+    if (presses->betterOffsetMs) line += "  audio-offset = " + std::to_string(*presses->betterOffsetMs);
+    PrintText(io, (WindowSize - io.text.Width(line, NotePoints)) / 2, TimingLineY, line, NotePoints, TimingInk);
+}
 
 void DrawResultScreen(Game& game, int16_t rank) {
     const PlayState& play = game.play;
@@ -74,10 +101,15 @@ void ShowResults(Game& game) {
     const int16_t rank = GradeOf(play.GreatCount, play.GoodCount, game.chart.NoteCount);
     // A song played on past an emptied gauge shows its results but is not cleared: it
     // leaves a failed song's code and no best.
+    game.ResultCode = (play.GaugeEmptied ? "-1" : TwoDigits(rank)) + std::to_string(play.DisplayScore);
     if (play.GaugeEmptied) {
-        game.ResultCode = "-1" + std::to_string(play.DisplayScore);
+    } else if (!game.own.playingHash.empty()) {
+        if (!KeepOwnResult(game, play.DisplayScore, rank))
+            game.io.platform.ShowMessage("The best of this song could not be written to\r" + game.own.recordsFile +
+                                             ".\rIt is kept until the game ends, and written with the next best "
+                                             "that can be.",
+                                         MessageIcon::Warning, "");
     } else {
-        game.ResultCode = TwoDigits(rank) + std::to_string(play.DisplayScore);
         RecordBest(game, rank);
     }
     WaitMs(game.io, 1000);

@@ -10,13 +10,11 @@
 #include "pictures/Pictures.h"
 #include "platform/TextFormat.h"
 #include "play/ChipSheets.h"
-#include "play/LaneRings.h"
 #include "play/PlayLoop.h"
 #include "play/Playfield.h"
 
 namespace {
 
-constexpr const char* ReadyText = "Are You Ready?";
 constexpr const char* MissingFileOpening = "オブジェクト画像ファイル(";
 constexpr const char* MissingFileClosing = ")がありません。";
 constexpr const char* PlayWithoutBackground = "背景画像を使用しないでゲームを始めます。";
@@ -75,23 +73,13 @@ std::optional<Surface> LoadChartPicture(Game& game, const std::string& name) {
     }
 }
 
-void WaitForKeysUp(Io& io) {
-    WaitKeysUp(io, {KeyZ});
-    WaitEscapeUp(io);
-    for (int k = 0; k < 5; ++k) WaitKeysUp(io, {k});
-}
-
 void ShowReadyScreen(Game& game) {
     Io& io = game.io;
     const auto song = static_cast<size_t>(std::clamp<int>(game.SelectedSong, 0, SongSlots - 1));
     const std::string banner = game.DataPath + game.catalogue.SongTable[song].Picture;
     game.PicBG.Assign(RunAside<Surface>(io, [banner] { return LoadPng(banner); }), Colour::Black);
     BltCopy(game.PicBG, 0, 0, 200, 80, io.window, 60, 57);
-    const std::string ready = ReadyText;
-    for (size_t i = 1; i <= ready.size(); ++i) {
-        PrintText(io, 70, 170, ready.substr(0, i), 18, Colour::Yellow);
-        WaitMs(io, 70);
-    }
+    TypeReadyText(io);
 }
 
 // PicBG becomes a 320 x 320 black field with the chart's background picture, if any, in
@@ -114,7 +102,7 @@ void PrepareBackground(Game& game) {
 
 // The working sheet: the built-in one, its note replaced by the chart's own picture.
 void PrepareChips(Game& game) {
-    BltCopy(game.PicChip0, 0, 0, ChipCell * ChipCells, ChipCell, game.PicChip, 0, 0);
+    PrepareBuiltInChips(game);
     const std::string& name = game.chart.Header.ObjectImage;
     if (name.empty()) return;
     if (!PictureExists(game, name)) {
@@ -126,8 +114,6 @@ void PrepareChips(Game& game) {
     game.PicObj.PlaceKeepingSize(*picture, Colour::White);
     BltCopy(game.PicObj, 0, 0, ChipCell, ChipCell, game.PicChip, 0, 0);
 }
-
-constexpr int ReadyWaitMs = 2500;
 
 enum class MusicKind { None, Midi, Mp3 };
 
@@ -167,12 +153,32 @@ bool StartMusic(Game& game, const Music& music) {
 
 }  // namespace
 
+void WaitForSongKeysUp(Io& io) {
+    WaitKeysUp(io, {KeyZ});
+    WaitEscapeUp(io);
+    for (int k = 0; k < 5; ++k) WaitKeysUp(io, {k});
+}
+
+void TypeReadyText(Io& io) {
+    const std::string ready = "Are You Ready?";
+    for (size_t i = 1; i <= ready.size(); ++i) {
+        PrintText(io, 70, 170, ready.substr(0, i), 18, Colour::Yellow);
+        WaitMs(io, 70);
+    }
+}
+
+void PrepareBuiltInChips(Game& game) {
+    BltCopy(game.PicChip0, 0, 0, ChipCell * ChipCells, ChipCell, game.PicChip, 0, 0);
+}
+
 bool SetUpSong(Game& game) {
     Io& io = game.io;
     game.ResultCode = "00000";
     FillBox(io.window, 0, 0, 320, 320, Colour::Black);
-    WaitForKeysUp(io);
+    WaitForSongKeysUp(io);
     game.play.PlayNotes = game.chart.NoteSteps;
+    game.play.OwnNotes.clear();
+    game.play.OwnStepMs.clear();
     ShowReadyScreen(game);
     PrepareBackground(game);
     PrepareChips(game);

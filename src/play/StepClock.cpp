@@ -1,6 +1,7 @@
 #include "play/StepClock.h"
 
 #include <algorithm>
+#include <cmath>
 
 StepLength StepLengthOf(int32_t bpm) {
     const int32_t hundredths = 1500000 / std::max<int32_t>(bpm, 1);
@@ -49,7 +50,44 @@ StepLength CurrentLength(const PlayState& play) {
     return {play.BaseInterval, play.IntervalFraction};
 }
 
+namespace {
+
+int32_t RoundedBpm(double bpm) {
+    return static_cast<int32_t>(std::clamp(std::lround(bpm), 1L, 1000000L));
+}
+
+int StepsOfEntry(const StepChart& chart, size_t entry) {
+    const int end = entry + 1 < chart.tempos.size() ? chart.tempos[entry + 1].step
+                                                    : static_cast<int>(chart.steps.size());
+    return end - chart.tempos[entry].step;
+}
+
+}  // namespace
+
+int32_t OpeningBpm(const StepChart& chart) {
+    if (chart.tempos.empty()) return 1;
+    for (size_t entry = 0; entry < chart.tempos.size(); ++entry)
+        if (StepsOfEntry(chart, entry) >= ShownTempoSteps) return RoundedBpm(chart.tempos[entry].bpm);
+    return RoundedBpm(chart.tempos.front().bpm);
+}
+
+void ApplyOwnStep(PlayState& play, const StepChart& chart) {
+    const auto step = static_cast<size_t>(std::max<int>(play.StepCount, 0));
+    if (step + 1 >= play.OwnStepMs.size()) return;
+    const auto tick = [&](size_t n) { return static_cast<int32_t>(std::llround(play.OwnStepMs[n])); };
+    play.StepInterval = std::max<int32_t>(tick(step + 1) - tick(step), 1);
+    play.GreatWindow = GreatWindowOf(play.StepInterval);
+    while (play.OwnTempo + 1 < chart.tempos.size() && chart.tempos[play.OwnTempo + 1].step <= static_cast<int>(step))
+        ++play.OwnTempo;
+    if (play.OwnTempo < chart.tempos.size() && StepsOfEntry(chart, play.OwnTempo) >= ShownTempoSteps)
+        play.Bpm = RoundedBpm(chart.tempos[play.OwnTempo].bpm);
+}
+
 void ApplyTempoChange(PlayState& play, const LoadedChart& chart) {
+    if (chart.Own) {
+        ApplyOwnStep(play, *chart.Own);
+        return;
+    }
     if (play.NextTempo < 1 || play.NextTempo >= ChartArraySize) return;
     const auto entry = static_cast<size_t>(play.NextTempo);
     if (play.StepCount != chart.TempoSteps[entry]) return;

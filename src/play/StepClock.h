@@ -35,6 +35,16 @@ std::vector<int32_t> StepStartTimes(const LoadedChart& chart);
 void SetTempo(PlayState& play, int32_t bpm);
 // The step length of the play state's current tempo.
 StepLength CurrentLength(const PlayState& play);
+// An own chart's clock for the current step: its interval (whole ticks, so that the steps'
+// starts, rounded from the chart's own times, never drift), its GREAT window, and the tempo
+// shown. A tempo entry shorter than ShownTempoSteps (a step straddling a tempo change, a
+// lead-in, a stop) leaves the shown tempo as it was.
+inline constexpr int ShownTempoSteps = 4;
+void ApplyOwnStep(PlayState& play, const StepChart& chart);
+// The tempo an own chart shows at its start: that of its first entry of ShownTempoSteps or
+// more steps (of the first entry when none is), rounded, at least 1.
+int32_t OpeningBpm(const StepChart& chart);
+
 // Applies the chart's next tempo entry when it names the current step: the step interval
 // and the GREAT window follow it at once.
 void ApplyTempoChange(PlayState& play, const LoadedChart& chart);

@@ -55,6 +55,10 @@ void DrawLayout(Game& game, size_t songCount) {
     }
     PrintText(io, 60, 295, KeyPrompt(io, "{2} OR {3}:SELECT {4}:DECIDE", KeyRole::Menu, WindowSize - 60, 12), 12,
               Colour::Yellow);
+    // FREE MODE offers the player's own songs where a songs folder holds something; the
+    // screen stays as it was for a player who has none.
+    if (game.GameMode == FreeMode && OwnSongsPresent(game.own.places))
+        PrintText(io, 5, 5, KeyPrompt(io, "{5}:YOUR SONGS", KeyRole::Menu, 120, 12), 12, Colour::Yellow);
 }
 
 // The panel of an empty list: only the cleared inside of the frame.
@@ -82,6 +86,7 @@ void SelectSong(Game& game) {
     Io& io = game.io;
     const std::vector<int16_t> songs = OfferedSongs(game.SelectList);
     const bool freeMode = game.GameMode == FreeMode;
+    const bool ownSongs = freeMode && OwnSongsPresent(game.own.places);
 
     DrawLayout(game, songs.size());
     size_t cursor = FirstCursor(game, songs);
@@ -91,8 +96,9 @@ void SelectSong(Game& game) {
         DrawSongInfo(game, songs[cursor]);
 
     WaitKeysUp(io, {KeyZ, KeyX, KeyC, KeyV});
+    if (ownSongs) WaitKeysUp(io, {KeyB});
 
-    enum { Undecided, SongTaken, ListLeft } decision = Undecided;
+    enum { Undecided, SongTaken, ListLeft, OwnSongs } decision = Undecided;
     while (decision == Undecided) {
         const bool previous = io.LaneKeyDown(KeyX);
         const bool next = io.LaneKeyDown(KeyC);
@@ -105,11 +111,12 @@ void SelectSong(Game& game) {
         // Z is tested after V, so it wins when both are down. An empty list has nothing to
         // take, so Z is its only way out in either mode.
         if (io.LaneKeyDown(KeyZ) && (freeMode || songs.empty())) decision = ListLeft;
+        if (decision == Undecided && ownSongs && io.LaneKeyDown(KeyB)) decision = OwnSongs;
         WaitMs(io, StepPause);
     }
 
     PlayEffect(io, "wav/02.wav");
-    game.SelectedSong = decision == SongTaken ? songs[cursor] : int16_t{-1};
+    game.SelectedSong = decision == SongTaken ? songs[cursor] : decision == OwnSongs ? OwnSongsChosen : int16_t{-1};
 }
 
 void DrawSongInfo(Game& game, int16_t index) {

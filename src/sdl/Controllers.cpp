@@ -75,9 +75,11 @@ bool Controllers::Handle(const SDL_Event& event) {
             const auto found = devices_.find(event.cbutton.which);
             if (found == devices_.end() || !found->second.controller) return true;
             const int button = event.cbutton.button;
+            const uint32_t tick = event.cbutton.timestamp;
             if (event.type == SDL_CONTROLLERBUTTONDOWN) {
-                latches_.Press(event.cbutton.which, button, GameKeyOfButton(settings_, button, songPlaying_));
-                if (GoesOn(button, songPlaying_)) latches_.Press(event.cbutton.which, GoOnSource(button), GameKeyGoOn);
+                latches_.Press(event.cbutton.which, button, GameKeyOfButton(settings_, button, songPlaying_), tick);
+                if (GoesOn(button, songPlaying_))
+                    latches_.Press(event.cbutton.which, GoOnSource(button), GameKeyGoOn, tick);
             } else {
                 latches_.Release(event.cbutton.which, button);
                 latches_.Release(event.cbutton.which, GoOnSource(button));
@@ -91,7 +93,7 @@ bool Controllers::Handle(const SDL_Event& event) {
             if (found == devices_.end() || !found->second.joystick) return true;
             if (event.type == SDL_JOYBUTTONDOWN)
                 latches_.Press(event.jbutton.which, event.jbutton.button,
-                               GameKeyOfJoystickButton(settings_, event.jbutton.button));
+                               GameKeyOfJoystickButton(settings_, event.jbutton.button), event.jbutton.timestamp);
             else
                 latches_.Release(event.jbutton.which, event.jbutton.button);
             return true;

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/Text.h"
 #include "sdl/Controllers.h"
@@ -19,6 +20,7 @@
 #include "sdl/ScaledPicture.h"
 #include "sdl/SingleCopy.h"
 #include "sdl/Watchdog.h"
+#include "sdl/XEvents.h"
 #include "sdl/WindowManager.h"
 #include "sdl/sound/SdlSound.h"
 #include "settings/InputMap.h"
@@ -32,6 +34,9 @@ constexpr int DecideLane = 3;  // V
 constexpr std::chrono::milliseconds DisplayAnswerLimit{10000};
 constexpr int DisplayAttempts = 4;
 constexpr std::chrono::milliseconds DisplayRetryPause{300};
+// How often controllers are read while the game waits: SDL's own wait would read them
+// every millisecond, keeping a processor core busy for nothing.
+constexpr int ControllerReadMs = 8;
 
 // "VQ_RENDERER=accelerated" draws through SDL's accelerated renderer (OpenGL where the
 // machine has it) instead of on the processor.
@@ -161,6 +166,7 @@ SdlPlatform::SdlPlatform(const std::string& caption, std::string applicationTitl
     }
     SDL_ShowWindow(window_);
     ShowFrame(shown_);  // black until the first screen
+    if (WatchServerEvents()) serverConnection_ = DisplayConnection(window_);
     answer.reset();
     sound_ = std::make_unique<SdlSound>();
     if (!sound_->Available()) TellNoSound();
@@ -200,8 +206,17 @@ uint32_t SdlPlatform::TickCount() {
 }
 
 void SdlPlatform::HandleEvent(const SDL_Event& event) {
+    // The server's stamp of a key going down belongs to the key event SDL queues right after.
+    const std::optional<uint32_t> keyTime = std::exchange(serverKeyTime_, std::nullopt);
     switch (event.type) {
         case SDL_QUIT: closed_ = true; break;
+        case SDL_SYSWMEVENT: {
+            const ServerEvent read = ReadServerEvent(event.syswm.msg);
+            if (!read.stamped) break;
+            serverClock_.Sample(read.time, event.syswm.timestamp);
+            if (read.keyPress) serverKeyTime_ = serverClock_.TickOf(read.time, event.syswm.timestamp);
+            break;
+        }
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                 closed_ = true;
@@ -224,8 +239,11 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
                 break;
             }
             const int key = GameKeyOfKey(settings_, event.key.keysym.sym, scancode);
-            latches_.Press(InputLatches::Keyboard, scancode, key);
-            if (key >= 0 && key < 5) lastPressTick_[static_cast<size_t>(key)] = event.key.timestamp;
+            // When the key went down: the server's stamp where there is one, else when SDL
+            // took the key in.
+            const uint32_t tick = keyTime.value_or(event.key.timestamp);
+            latches_.Press(InputLatches::Keyboard, scancode, key, tick);
+            if (key >= 0 && key < 5) lastPressTick_[static_cast<size_t>(key)] = tick;
             if (key != NoGameKey) lastDevice_ = InputDevice::Keyboard;
             break;
         }
@@ -250,8 +268,10 @@ void SdlPlatform::TakeKeyEvents() {
     keysPumped_ = true;
     SDL_Event events[32];
     int n;
-    for (const auto& [first, last] : {std::pair{SDL_KEYDOWN, SDL_KEYUP}, std::pair{SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP},
-                                      std::pair{SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}})
+    // The window system's events come with the keys, in order: each stamps the key after it.
+    for (const auto& [first, last] : {std::pair<uint32_t, uint32_t>{SDL_SYSWMEVENT, SDL_KEYUP},
+                                      std::pair<uint32_t, uint32_t>{SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP},
+                                      std::pair<uint32_t, uint32_t>{SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}})
         while ((n = SDL_PeepEvents(events, 32, SDL_GETEVENT, first, last)) > 0)
             for (int i = 0; i < n; ++i) HandleEvent(events[i]);
 }
@@ -273,10 +293,35 @@ void SdlPlatform::ComeForwardWhenAsked() {
 
 void SdlPlatform::Idle(int ms) {
     if (ms <= 0) return;
+    if (serverConnection_ >= 0 && SDL_NumJoysticks() > 0) {
+        IdleReadingControllers(ms);
+        return;
+    }
     // The event that ends the wait is handled here: left in the queue, a mouse movement
     // would end every following wait at once and the loops would spin.
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, ms)) HandleEvent(event);
+}
+
+// With a joystick plugged in, SDL's wait reads it every millisecond. Instead the wait is
+// on the X server's connection, and only the controllers are read every ControllerReadMs:
+// a button is taken in at most that late, with the tick at which it was read.
+void SdlPlatform::IdleReadingControllers(int ms) {
+    const uint32_t end = SDL_GetTicks() + static_cast<uint32_t>(ms);
+    SDL_PumpEvents();  // the server's events so far, and the controllers
+    for (;;) {
+        SDL_Event event;
+        if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            HandleEvent(event);
+            return;
+        }
+        const int32_t left = TickDiff(end, SDL_GetTicks());
+        if (left <= 0) return;
+        if (WaitForServer(serverConnection_, std::min<int32_t>(left, ControllerReadMs)))
+            SDL_PumpEvents();
+        else
+            SDL_GameControllerUpdate();
+    }
 }
 
 bool SdlPlatform::QueryKey(int key) {
@@ -300,6 +345,24 @@ bool SdlPlatform::GoOnDown() {
 std::string SdlPlatform::KeyLabel(int key, KeyRole role) {
     TakeKeyEvents();
     return GameKeyLabel(settings_, lastDevice_, key, role);
+}
+
+bool SdlPlatform::PeekLaneKey(int lane) {
+    return lane >= 0 && lane <= 4 && latches_.Peek(lane);
+}
+
+bool SdlPlatform::PeekEscape() {
+    return latches_.Peek(GameKeyLeave);
+}
+
+std::vector<LanePress> SdlPlatform::TakeLanePresses() {
+    TakeKeyEvents();
+    return latches_.TakePresses();
+}
+
+bool SdlPlatform::LanePressWaiting() {
+    TakeKeyEvents();
+    return latches_.PressWaiting();
 }
 
 void SdlPlatform::SetSongPlaying(bool playing) {
@@ -504,68 +567,4 @@ void SdlPlatform::ShowOwnMessageBox(const std::string& text, MessageIcon icon, c
         }
     }
     ShowFrame(shown_);
-}
-
-bool SdlPlatform::HasAudio() const {
-    return sound_->Available();
-}
-
-void SdlPlatform::PlayEffect(const std::string& path) {
-    sound_->PlayEffect(path);
-}
-
-void SdlPlatform::PlayMidi(const std::string& path) {
-    sound_->PlayMidi(path);
-}
-
-void SdlPlatform::Mp3Init() {
-    sound_->Mp3Init();
-}
-
-bool SdlPlatform::Mp3Open(const std::string& path) {
-    return sound_->Mp3Open(path);
-}
-
-int SdlPlatform::Mp3LastError() {
-    return sound_->Mp3LastError();
-}
-
-void SdlPlatform::Mp3Play() {
-    sound_->Mp3Play();
-}
-
-void SdlPlatform::Mp3SetVolume(int left, int right) {
-    sound_->Mp3SetVolume(left, right);
-}
-
-void SdlPlatform::Mp3Stop() {
-    sound_->Mp3Stop();
-}
-
-void SdlPlatform::Mp3Free() {
-    sound_->Mp3Free();
-}
-
-void SdlPlatform::PrepareMusic(const std::string& path, uint32_t startTick) {
-    sound_->PrepareMusic(path, startTick);
-}
-
-uint32_t SdlPlatform::MusicStartTick() {
-    return sound_->MusicStartTick();
-}
-
-void SdlPlatform::PrepareStems(const std::vector<std::string>& paths, uint32_t startTick) {
-    sound_->PrepareStems(paths, startTick);
-}
-
-StemsReport SdlPlatform::StemsReady() {
-    return sound_->StemsReady();
-}
-
-void SdlPlatform::StemsSetVolume(int percent) {
-    sound_->StemsSetVolume(percent);
-}
-
-void SdlPlatform::StemsStop() {
-    sound_->StemsStop();
 }

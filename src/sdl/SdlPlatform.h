@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/InputLatches.h"
 #include "platform/Platform.h"
 #include "platform/Surface.h"
+#include "sdl/ServerClock.h"
 #include "settings/PlayerSettings.h"
 
 struct SDL_Window;
@@ -70,6 +72,10 @@ public:
     bool EscapeDown() override;
     bool GoOnDown() override;
     std::string KeyLabel(int key, KeyRole role) override;
+    bool PeekLaneKey(int lane) override;
+    bool PeekEscape() override;
+    std::vector<LanePress> TakeLanePresses() override;
+    bool LanePressWaiting() override;
     void SetSongPlaying(bool playing) override;
     int RefreshRate() override;
     void SetCaption(const std::string& text) override;
@@ -98,6 +104,7 @@ private:
     void TellNoSound();
 
     void HandleEvent(const SDL_Event& event);
+    void IdleReadingControllers(int ms);
     void ComeForwardWhenAsked();
     void TakeKeyEvents();
     bool QueryKey(int key);
@@ -140,6 +147,11 @@ private:
     bool keysPumped_ = false;
     std::unique_ptr<Controllers> controllers_;
     std::array<uint32_t, 5> lastPressTick_{};
+    // The X server's clock, from the stamps on its events; the stamp of the key going down
+    // whose SDL event comes next; the connection to wait on (-1 when not on X11).
+    ServerClock serverClock_;
+    std::optional<uint32_t> serverKeyTime_;
+    int serverConnection_ = -1;
     std::unique_ptr<SdlSound> sound_;
     std::unique_ptr<TextPainter> boxText_;
     std::vector<std::string> notices_;

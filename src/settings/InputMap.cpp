@@ -8,7 +8,7 @@
 namespace {
 
 // Lane indexes as menu keys.
-constexpr int Back = 0, Previous = 1, Next = 2, Decide = 3;
+constexpr int Back = 0, Previous = 1, Next = 2, Decide = 3, Fifth = 4;
 
 // A key that types a character of a script other than Latin (Greek, Cyrillic, kana,
 // ...). Latin letters with accents, digits and punctuation are not: a layout that has
@@ -51,6 +51,9 @@ int GameKeyOfButton(const PlayerSettings& settings, int button, bool songPlaying
     if (button == settings.leaveButton) return GameKeyLeave;
     for (int lane = 0; lane < LaneCount; ++lane)
         if (settings.laneButtons[static_cast<size_t>(lane)] == button) return lane;
+    // North is the menus' fifth key (FREE MODE's B: the player's own songs) unless the
+    // player made it a lane button.
+    if (!songPlaying && button == SDL_CONTROLLER_BUTTON_Y) return Fifth;
     return NoGameKey;
 }
 
@@ -109,7 +112,8 @@ std::string GameKeyLabel(const PlayerSettings& settings, InputDevice device, int
         case InputDevice::Pad:
             if (role == KeyRole::Menu) {
                 constexpr int MenuButtons[] = {SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
-                                               SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_A};
+                                               SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_A,
+                                               SDL_CONTROLLER_BUTTON_Y};
                 if (key < static_cast<int>(std::size(MenuButtons))) return PadButtonLabel(MenuButtons[key]);
             }
             return PadButtonLabel(settings.laneButtons[lane]);

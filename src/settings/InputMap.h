@@ -22,7 +22,7 @@ int GameKeyOfKey(const PlayerSettings& settings, int32_t keycode, int scancode);
 // A controller button is read two ways. While a song plays: the five lane buttons and the
 // leave button. On the menus: the D-pad moves (up or left: previous, down or right:
 // next), south and Start decide, east goes back, Back leaves; the player's other lane
-// buttons act as their lanes' keys.
+// buttons act as their lanes' keys, and north, when it is none of them, as the fifth key.
 int GameKeyOfButton(const PlayerSettings& settings, int button, bool songPlaying);
 
 // A plain joystick's (or dance mat's) button: its lane, or leave, by number.

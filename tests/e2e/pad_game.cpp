@@ -61,6 +61,11 @@ public:
         RunCommands();
         return SdlPlatform::PumpEvents();
     }
+    // The play loop reads the lanes here.
+    std::vector<LanePress> TakeLanePresses() override {
+        RunCommands();
+        return SdlPlatform::TakeLanePresses();
+    }
     void Idle(int ms) override {
         RunCommands();
         SdlPlatform::Idle(std::min(ms, 10));
