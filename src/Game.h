@@ -22,6 +22,14 @@ inline constexpr const char* ProductTitle = "Vell Quillonde 2nd Volume";
 inline constexpr const char* ProductVersion = "1.00";
 inline const std::string CaptionText = std::string(ProductTitle) + " Ver" + ProductVersion;
 
+// The player's choices from the settings file; each default is the game as it always was.
+struct GameOptions {
+    bool smoothMotion = false;        // notes moved at the display's rate, not once a step
+    bool timingMarks = false;         // FAST or SLOW by a judgement; the presses' median on the results
+    bool freeModeFail = true;         // an emptied gauge ends a FREE MODE song
+    bool freeModeListOnLast = false;  // FREE MODE's list opens on the song just played
+};
+
 enum GameModeChoice : int16_t { NormalMode = 0, FreeMode = 1, RankingMenu = 2, RecordMenu = 3, ExitMenu = 4 };
 
 struct Game {
@@ -53,6 +61,7 @@ struct Game {
     // Milliseconds by which the step clock starts after the music reaches the sound device
     // (the player's audio offset; negative: before).
     int32_t AudioOffsetMs = 0;
+    GameOptions Options;
     std::string ResultCode = "00000";
 
     // Off-screen pictures.

@@ -80,6 +80,13 @@ public:
     int stallMs = 0;
 };
 
+// Whether the benches made from now on play with smooth motion (the player's choice of
+// frames between steps), for tests that must hold either way.
+inline bool& BenchesMoveSmoothly() {
+    static bool smooth = false;
+    return smooth;
+}
+
 // A game ready to play a chart: working chip sheet filled, in FREE MODE so that a test
 // can leave the song with Escape.
 struct PlayBench {
@@ -87,6 +94,7 @@ struct PlayBench {
         platform.SetTimeLimit(limit);
         platform.game = &game;
         game.GameMode = FreeMode;
+        game.Options.smoothMotion = BenchesMoveSmoothly();
         BltCopy(game.PicChip0, 0, 0, 352, 32, game.PicChip, 0, 0);
     }
     // Starts the clock now and plays to the end.

@@ -23,7 +23,7 @@ inline std::vector<std::string> LinesBesidesTheOffset(std::string_view text) {
 }
 
 // Whether writing `offsetMs` into `text` and reading the result gives that offset, with no
-// refused line about it, the same keys and buttons as `text` gives, the other lines kept
+// refused line about it, the same keys, buttons and choices as `text` gives, the other lines kept
 // in their order, and a text that writing the same offset again leaves as it is. `why`
 // says what failed.
 inline bool OffsetRoundTrips(std::string_view text, int offsetMs, std::string& why) {
@@ -50,12 +50,14 @@ inline bool OffsetRoundTrips(std::string_view text, int offsetMs, std::string& w
             return false;
         }
     bool same = old.leaveButton == read.leaveButton && old.leaveJoystickButton == read.leaveJoystickButton &&
-                old.laneButtons == read.laneButtons && old.laneJoystickButtons == read.laneJoystickButtons;
+                old.laneButtons == read.laneButtons && old.laneJoystickButtons == read.laneJoystickButtons &&
+                old.smoothMotion == read.smoothMotion && old.timingMarks == read.timingMarks &&
+                old.freeModeFail == read.freeModeFail && old.freeModeListOnLast == read.freeModeListOnLast;
     for (size_t lane = 0; lane < old.laneKeys.size(); ++lane)
         same = same && old.laneKeys[lane].keycode == read.laneKeys[lane].keycode &&
                old.laneKeys[lane].scancode == read.laneKeys[lane].scancode;
     if (!same) {
-        why = "a key or button changed";
+        why = "a key, a button or a choice changed";
         return false;
     }
     if (LinesBesidesTheOffset(text) != LinesBesidesTheOffset(written)) {

@@ -22,9 +22,19 @@ struct JudgeBench : PlayBench {
     }
 };
 
+// Every judgement holds whether the screen moves once a step or smoothly between steps.
+class Judgement : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { BenchesMoveSmoothly() = GetParam(); }
+    void TearDown() override { BenchesMoveSmoothly() = false; }
+};
+
 }  // namespace
 
-TEST(Judgement, TimingWindowsAt120Bpm) {
+INSTANTIATE_TEST_SUITE_P(Motion, Judgement, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Smooth" : "Steps"; });
+
+TEST_P(Judgement, TimingWindowsAt120Bpm) {
     // One C note on step 8; a press d ms from the moment its step falls due.
     const struct {
         int d;
@@ -55,7 +65,7 @@ TEST(Judgement, TimingWindowsAt120Bpm) {
     }
 }
 
-TEST(Judgement, MissIsCountedWhenTheThirdStepAfterBegins) {
+TEST_P(Judgement, MissIsCountedWhenTheThirdStepAfterBegins) {
     PlayBench bench;
     FillChart(bench.game.chart, "000000003000000", {{0, 120}});
     bench.game.play.PlayNotes = bench.game.chart.NoteSteps;
@@ -66,7 +76,7 @@ TEST(Judgement, MissIsCountedWhenTheThirdStepAfterBegins) {
     EXPECT_EQ(bench.game.play.BadCount, 1);
 }
 
-TEST(Judgement, PointsGrowWithTheComboShownBeforeThePress) {
+TEST_P(Judgement, PointsGrowWithTheComboShownBeforeThePress) {
     const struct {
         int combo, great, good, ok;
     } cases[] = {{0, 200, 100, 50}, {9, 200, 100, 50}, {10, 300, 150, 50}, {57, 700, 350, 50}, {120, 1200, 600, 50}};
@@ -91,7 +101,7 @@ TEST(Judgement, PointsGrowWithTheComboShownBeforeThePress) {
     }
 }
 
-TEST(Judgement, LifeChargeAndMisses) {
+TEST_P(Judgement, LifeChargeAndMisses) {
     {  // Five GREATs give three points of life; five GOODs give one.
         JudgeBench great("0111110000", 1, 0), good("0111110000", 1, 100);
         for (int n = 1; n <= 5; ++n) {
@@ -133,7 +143,7 @@ TEST(Judgement, LifeChargeAndMisses) {
     }
 }
 
-TEST(Judgement, TieBreaksBetweenTheThreeSteps) {
+TEST_P(Judgement, TieBreaksBetweenTheThreeSteps) {
     const struct {
         const char* notes;  // steps s - 1, s, s + 1 at 4, 5, 6
         int t;
@@ -160,7 +170,7 @@ TEST(Judgement, TieBreaksBetweenTheThreeSteps) {
     }
 }
 
-TEST(Judgement, PressBeforeTheFirstStepJudgesNothing) {
+TEST_P(Judgement, PressBeforeTheFirstStepJudgesNothing) {
     JudgeBench bench("11", 0, 10);
     bench.Press(1);
     EXPECT_EQ(bench.game.play.JudgeText, "");
@@ -175,7 +185,7 @@ TEST(Judgement, PressBeforeTheFirstStepJudgesNothing) {
     EXPECT_EQ(played.game.play.GreatCount + played.game.play.GoodCount + played.game.play.OkCount, 0);
 }
 
-TEST(Judgement, HeldKeyCountsOnceAndOnlyTheHighestNewLane) {
+TEST_P(Judgement, HeldKeyCountsOnceAndOnlyTheHighestNewLane) {
     PlayBench bench;
     // Z on steps 4, 5 and 6; V on step 8 and X on step 9.
     FillChart(bench.game.chart, "000011104200000", {{0, 120}});
@@ -196,7 +206,7 @@ TEST(Judgement, HeldKeyCountsOnceAndOnlyTheHighestNewLane) {
     EXPECT_EQ(p.BadCount, 2);
 }
 
-TEST(Judgement, TapBetweenPollsCountsOnce) {
+TEST_P(Judgement, TapBetweenPollsCountsOnce) {
     PlayBench bench;
     FillChart(bench.game.chart, "0000300000", {{0, 120}});
     bench.game.play.PlayNotes = bench.game.chart.NoteSteps;
@@ -206,7 +216,7 @@ TEST(Judgement, TapBetweenPollsCountsOnce) {
     EXPECT_EQ(bench.game.play.GreatCount, 1);
 }
 
-TEST(Judgement, NotesOfTheLastTwoStepsAreNeverMissed) {
+TEST_P(Judgement, NotesOfTheLastTwoStepsAreNeverMissed) {
     PlayBench bench;
     FillChart(bench.game.chart, "0000000111", {{0, 120}});
     bench.game.play.PlayNotes = bench.game.chart.NoteSteps;

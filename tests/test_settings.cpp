@@ -38,6 +38,10 @@ TEST(Settings, NothingSetMeansTodaysGame) {
     EXPECT_EQ(settings.audioOffsetMs, 0);
     EXPECT_EQ(settings.leaveButton, SDL_CONTROLLER_BUTTON_BACK);
     EXPECT_EQ(settings.leaveJoystickButton, NoButton);
+    EXPECT_FALSE(settings.smoothMotion);
+    EXPECT_FALSE(settings.timingMarks);
+    EXPECT_TRUE(settings.freeModeFail);
+    EXPECT_FALSE(settings.freeModeListOnLast);
 }
 
 TEST(Settings, EverySettingIsRead) {
@@ -47,7 +51,8 @@ TEST(Settings, EverySettingIsRead) {
         "lane1-button = west\nlane2-button = leftshoulder\nlane3-button = dpdown\nlane4-button = north\n"
         "lane5-button = rightshoulder\nleave-button = start\n"
         "lane1-joystick = 4\nlane2-joystick = 3\nlane3-joystick = 2\nlane4-joystick = 1\nlane5-joystick = 0\n"
-        "leave-joystick = 9\naudio-offset = +180 ms\n",
+        "leave-joystick = 9\naudio-offset = +180 ms\n"
+        "motion = smooth\nTiming-Marks = ON\nfree-mode-fail = off\nfree-mode-list = last\n",
         problems);
     EXPECT_TRUE(problems.empty()) << problems.front().line << ": " << problems.front().why;
     EXPECT_EQ(Keys(settings), (std::array<int32_t, 5>{SDLK_d, SDLK_f, SDLK_SPACE, SDLK_j, SDLK_KP_5}));
@@ -59,6 +64,23 @@ TEST(Settings, EverySettingIsRead) {
     EXPECT_EQ(settings.laneJoystickButtons, (std::array<int, 5>{4, 3, 2, 1, 0}));
     EXPECT_EQ(settings.leaveJoystickButton, 9);
     EXPECT_EQ(settings.audioOffsetMs, 180);
+    EXPECT_TRUE(settings.smoothMotion);
+    EXPECT_TRUE(settings.timingMarks);
+    EXPECT_FALSE(settings.freeModeFail);
+    EXPECT_TRUE(settings.freeModeListOnLast);
+
+    // Each choice written as its default reads as the default.
+    const PlayerSettings usual =
+        Parse("motion = steps\ntiming-marks = off\nfree-mode-fail = on\nfree-mode-list = first\n", problems);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_FALSE(usual.smoothMotion || usual.timingMarks || !usual.freeModeFail || usual.freeModeListOnLast);
+
+    // The first line of a choice counts; a second one is refused.
+    const PlayerSettings twice = Parse("motion = smooth\nmotion = steps\n", problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].line, 2);
+    EXPECT_EQ(problems[0].why, "motion is already set on line 1");
+    EXPECT_TRUE(twice.smoothMotion);
 }
 
 TEST(Settings, ALineNotTakenIsReportedAndTheRestApplies) {
@@ -78,6 +100,10 @@ TEST(Settings, ALineNotTakenIsReportedAndTheRestApplies) {
         {"audio-offset = 301", "from -300 to 300"},
         {"audio-offset = -12.5", "from -300 to 300"},
         {"audio-offset =", "from -300 to 300"},
+        {"motion = fluid", "motion is \"steps\" or \"smooth\", not \"fluid\""},
+        {"timing-marks = 1", "timing-marks is \"off\" or \"on\""},
+        {"free-mode-fail =", "free-mode-fail is \"on\" or \"off\""},
+        {"free-mode-list = next", "free-mode-list is \"first\" or \"last\""},
         // A second use of a key or button is refused, defaults included.
         {"lane1-key = X", "X is already the key for lane 2"},
         {"lane2-button = south", "south is already the controller button for lane 4"},
@@ -214,11 +240,12 @@ TEST(Settings, TheOffsetRoundTripsThroughEveryShapeOfLineTheReaderKnows) {
     // blanks of every kind, names in any case (and near misses), "=" or none, values good
     // and bad, comments, line ends with and without CR, and no line end at the close.
     const std::vector<std::string> blanks = {"", " ", "\t", "\v", "\f", "\r", "  \t"};
-    const std::vector<std::string> names = {"audio-offset",  "Audio-Offset",   "AUDIO-offset",   "audio-offse",
-                                            "audio-offset-", "#audio-offset",  "lane1-key",      "LANE2-key",
-                                            "lane3-button",  "leave-joystick", "lane4-joystick", ""};
-    const std::vector<std::string> values = {"100", "-300",  "301",   "12ms", "+5", "x",  "none",
-                                             "A",   "Space", "south", "3",    "",   "= 4"};
+    const std::vector<std::string> names = {
+        "audio-offset",   "Audio-Offset", "AUDIO-offset", "audio-offse",    "audio-offset-",
+        "#audio-offset",  "lane1-key",    "LANE2-key",    "lane3-button",   "leave-joystick",
+        "lane4-joystick", "motion",       "Timing-Marks", "free-mode-fail", ""};
+    const std::vector<std::string> values = {"100",   "-300",  "301", "12ms", "+5",  "x",      "none", "A",
+                                             "Space", "south", "3",   "",     "= 4", "smooth", "ON",   "off"};
     std::mt19937 random(20261214);
     const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
     for (int round = 0; round < 5000; ++round) {

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/Io.h"
+#include "platform/Prompts.h"
 #include "play/StepClock.h"
 #include "settings/PlayerSettings.h"
 #include "settings/SettingsFile.h"
@@ -233,7 +234,7 @@ int RunCalibration(Io& io, const std::string& settingsFolder, std::FILE* report,
     if (!soundDevice) {
         // Taps against a beat nobody heard would measure nothing but chance.
         DrawScreen(io, "No sound device: no beat");
-        PrintText(io, 20, 290, "Z:LEAVE", 14, Colour::White);
+        PrintText(io, 20, 290, KeyPrompt(io, "{g}:LEAVE", KeyRole::Menu, WindowSize - 20, 14), 14, Colour::White);
         io.Refresh();
         std::fprintf(report,
                      "calibration: no sound device could be opened, so there is no beat to tap along with; "
@@ -266,7 +267,7 @@ int RunCalibration(Io& io, const std::string& settingsFolder, std::FILE* report,
         if (tapCount < static_cast<size_t>(FewestTaps)) {
             std::fprintf(report, "calibration: %zu taps on the beat are too few to measure; nothing stored\n",
                          tapCount);
-            ShowStatus(io, "Too few taps. Z:LEAVE");
+            ShowStatus(io, KeyPrompt(io, "Too few taps. {g}:LEAVE", KeyRole::Menu, WindowSize - 20, 14));
             WaitZReleaseThenPress(io);
             return 1;
         }
@@ -278,7 +279,8 @@ int RunCalibration(Io& io, const std::string& settingsFolder, std::FILE* report,
                      tapCount, result.spreadMs, ScatterLimitMs());
         std::fflush(report);
         ShowStatus(io, "Too scattered to trust");
-        PrintText(io, 20, 290, "V:TAP AGAIN  Z:LEAVE", 14, Colour::White);
+        PrintText(io, 20, 290, KeyPrompt(io, "{4}:TAP AGAIN  {1}:LEAVE", KeyRole::Menu, WindowSize - 20, 14), 14,
+                  Colour::White);
         io.Refresh();
         if (!Confirmed(io)) return 1;
         DrawScreen(io, TapCount(0));  // the earlier taps' marks go
@@ -288,7 +290,8 @@ int RunCalibration(Io& io, const std::string& settingsFolder, std::FILE* report,
     std::fflush(report);
     ShowStatus(io,
                "MEDIAN " + std::to_string(result.medianMs) + " ms  OFFSET " + std::to_string(result.offsetMs) + " ms");
-    PrintText(io, 20, 290, "V:STORE  Z:LEAVE", 14, Colour::White);
+    PrintText(io, 20, 290, KeyPrompt(io, "{4}:STORE  {1}:LEAVE", KeyRole::Menu, WindowSize - 20, 14), 14,
+              Colour::White);
     io.Refresh();
     if (!Confirmed(io)) {
         std::fprintf(report, "calibration: not stored\n");

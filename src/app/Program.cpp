@@ -30,10 +30,11 @@ namespace {
 }  // namespace
 
 int RunProgram(Platform& platform, const GameFolders& folders, int audioOffsetMs, std::vector<std::string> notices,
-               SongPlaces songPlaces) {
+               SongPlaces songPlaces, const GameOptions& options) {
     Game game(platform, folders);
     game.own.places = std::move(songPlaces);
     game.AudioOffsetMs = audioOffsetMs;
+    game.Options = options;
     game.Notices = std::move(notices);
     return RunProgram(game);
 }

@@ -7,6 +7,7 @@
 
 #include "Game.h"
 #include "pictures/Pictures.h"
+#include "platform/Prompts.h"
 
 namespace {
 
@@ -65,7 +66,8 @@ void DrawTitleScreen(Game& game) {
     BltCopy(game.PicBG, 0, 0, 320, 80, io.window, 0, 16);
     for (int i = 0; i < static_cast<int>(Entries.size()); ++i)
         PrintText(io, EntryX, FirstEntryY + EntryPitch * i, Entries[i], 18, Colour::White);
-    PrintText(io, 40, 265, "X OR C:SELECT V:DECIDE", 14, Colour::Yellow);
+    PrintText(io, 40, 265, KeyPrompt(io, "{2} OR {3}:SELECT {4}:DECIDE", KeyRole::Menu, WindowSize - 40, 14), 14,
+              Colour::Yellow);
     PrintText(io, CursorX, FirstEntryY, "◆", 18, Colour::Green);
     DrawNotices(io, NoticeLines(game), 0);
     io.Refresh();

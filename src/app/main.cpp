@@ -129,8 +129,10 @@ int main(int argc, char** argv) {
             if (!settingsFolder.empty() && notice.starts_with(settingsFolder)) notice.erase(0, settingsFolder.size());
             notices.push_back(notice);
         }
+        const GameOptions options{settings.smoothMotion, settings.timingMarks, settings.freeModeFail,
+                                  settings.freeModeListOnLast};
         return RunProgram(platform, folders, settings.audioOffsetMs, std::move(notices),
-                          LocateSongPlaces(ExecutableFolder(), CurrentSongEnvironment()));
+                          LocateSongPlaces(ExecutableFolder(), CurrentSongEnvironment()), options);
     } catch (const NoDisplay& refusal) {
         // Ending here gives up the one-copy claim with the process: the next start is not
         // blocked by a copy that could never show a window.

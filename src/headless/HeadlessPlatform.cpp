@@ -105,21 +105,32 @@ void HeadlessPlatform::Apply(const KeyEvent& e) {
             latches_.ReleaseDevice(device);
             return;
         case Action::Plug: plugged = true; return;
-        case Action::Release: latches_.Release(device, e.source == Source::GameKey ? -1 - e.code : e.code); return;
+        case Action::Release:
+            latches_.Release(device, e.source == Source::GameKey ? -1 - e.code : e.code);
+            if (e.source == Source::Pad) latches_.Release(device, GoOnSource(e.code));
+            return;
         case Action::Press: break;
     }
     if ((e.source == Source::Pad || e.source == Source::Joystick) && !plugged) return;
+    int key = NoGameKey;
     switch (e.source) {
         // The game's own keys are held apart from any key code.
-        case Source::GameKey: latches_.Press(device, -1 - e.code, e.code, e.at); break;
-        case Source::Keyboard: latches_.Press(device, e.code, GameKeyOfKey(settings_, e.code, 0), e.at); break;
+        case Source::GameKey: latches_.Press(device, -1 - e.code, key = e.code, e.at); break;
+        case Source::Keyboard:
+            latches_.Press(device, e.code, key = GameKeyOfKey(settings_, e.code, 0), e.at);
+            break;
         case Source::Pad:
-            latches_.Press(device, e.code, GameKeyOfButton(settings_, e.code, songPlaying_), e.at);
+            latches_.Press(device, e.code, key = GameKeyOfButton(settings_, e.code, songPlaying_), e.at);
+            if (GoesOn(e.code, songPlaying_)) latches_.Press(device, GoOnSource(e.code), key = GameKeyGoOn, e.at);
             break;
         case Source::Joystick:
-            latches_.Press(device, e.code, GameKeyOfJoystickButton(settings_, e.code), e.at);
+            latches_.Press(device, e.code, key = GameKeyOfJoystickButton(settings_, e.code), e.at);
             break;
     }
+    if (key != NoGameKey)
+        lastDevice_ = e.source == Source::Pad        ? InputDevice::Pad
+                      : e.source == Source::Joystick ? InputDevice::Joystick
+                                                     : InputDevice::Keyboard;
 }
 
 void HeadlessPlatform::ApplyDueEvents() {
@@ -171,6 +182,15 @@ bool HeadlessPlatform::LaneKeyDown(int lane) {
 
 bool HeadlessPlatform::EscapeDown() {
     return QueryKey(KeyEscape);
+}
+
+bool HeadlessPlatform::GoOnDown() {
+    return QueryKey(GameKeyGoOn);
+}
+
+std::string HeadlessPlatform::KeyLabel(int key, KeyRole role) {
+    ApplyDueEvents();
+    return GameKeyLabel(settings_, lastDevice_, key, role);
 }
 
 // A look applies the scripted events due now (as the last pump would have), and uses

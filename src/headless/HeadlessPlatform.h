@@ -108,6 +108,8 @@ public:
     void Idle(int ms) override;
     bool LaneKeyDown(int lane) override;
     bool EscapeDown() override;
+    bool GoOnDown() override;
+    std::string KeyLabel(int key, KeyRole role) override;
     bool PeekLaneKey(int lane) override;
     bool PeekEscape() override;
     // A scripted press is made at its scripted time, however late the game reads it.
@@ -158,6 +160,7 @@ private:
     size_t nextEvent_ = 0;
     InputLatches latches_;
     PlayerSettings settings_;
+    InputDevice lastDevice_ = InputDevice::Keyboard;
     bool songPlaying_ = false;
     bool padPlugged_ = true;
     bool joystickPlugged_ = true;

@@ -22,7 +22,7 @@ struct LanePress {
 
 class InputLatches {
 public:
-    static constexpr int Keys = 6;   // lanes 0..4, Escape
+    static constexpr int Keys = 7;   // lanes 0..4, Escape, going on (see Platform.h)
     static constexpr int Lanes = 5;  // the keys that TakePresses hands over
     // The keyboard's device number; controllers use their own (from 0).
     static constexpr int Keyboard = -1;

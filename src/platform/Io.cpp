@@ -74,7 +74,27 @@ void WaitEscapeUp(Io& io) {
     }
 }
 
+bool GoOnDown(Io& io) {
+    const bool lane = io.LaneKeyDown(KeyZ);
+    const bool decide = io.platform.GoOnDown();
+    return lane || decide;
+}
+
+void WaitGoOnUp(Io& io) {
+    while (GoOnDown(io)) {
+        io.Pump();
+        io.platform.Idle(KeyWaitNap);
+    }
+}
+
+void WaitGoOnDown(Io& io) {
+    while (!GoOnDown(io)) {
+        io.Pump();
+        io.platform.Idle(KeyWaitNap);
+    }
+}
+
 void WaitZReleaseThenPress(Io& io) {
-    WaitKeysUp(io, {KeyZ});
-    WaitKeyDown(io, KeyZ);
+    WaitGoOnUp(io);
+    WaitGoOnDown(io);
 }

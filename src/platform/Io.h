@@ -65,7 +65,14 @@ void WaitKeysUp(Io& io, std::initializer_list<int> lanes);
 void WaitKeyDown(Io& io, int lane);
 // Waits until Escape is up.
 void WaitEscapeUp(Io& io);
-// Z released, then Z pressed: the "Z:BACK TO TITLE" wait.
+// Lane 1's key (Z) or a game controller's decide button (south, Start), down or pressed
+// since the last query: what goes on from a waiting screen. Both are asked, so neither
+// keeps a stale press.
+bool GoOnDown(Io& io);
+// Waits until neither is down; until one of them is.
+void WaitGoOnUp(Io& io);
+void WaitGoOnDown(Io& io);
+// Released, then pressed: the "Z:BACK TO TITLE" wait.
 void WaitZReleaseThenPress(Io& io);
 
 // Runs `work` (decoding a file whose size the game does not choose, say) away from the

@@ -19,6 +19,15 @@ class Surface;
 
 enum class MessageIcon { None, Warning };
 
+// The key that goes on from a screen that waits (the results, the ranking): lane 1's key
+// (Z), and a game controller's decide buttons too. Lanes are 0..4, Escape 5.
+constexpr int GoOnKey = 6;
+// What a key is named for: a lane of the playfield (its ring) or a move on the menus,
+// which a game controller makes with other buttons than its lanes.
+enum class KeyRole { Lane, Menu };
+// What the player last pressed a game key with.
+enum class InputDevice { Keyboard, Pad, Joystick };
+
 // What became of an own song's stems made ready by PrepareStems: how many play, and each
 // file that could not be opened, with one sentence why.
 struct StemsReport {
@@ -47,6 +56,18 @@ public:
     // moment since the previous query of that same key (so a short tap is seen once).
     virtual bool LaneKeyDown(int lane) = 0;
     virtual bool EscapeDown() = 0;
+    // A game controller's decide button (south or Start) on the menus, down now or pressed
+    // since the previous query: a waiting screen goes on with it as with lane 1's key.
+    virtual bool GoOnDown() { return false; }
+    // What the player presses for game key `key` (0..4, GoOnKey) in this role, named for
+    // the screens: the key bound to it, or the button while a game controller or joystick
+    // is what the player used last. Empty when the platform does not know (the screens
+    // then show the game's own letter).
+    virtual std::string KeyLabel(int key, KeyRole role) {
+        (void)key;
+        (void)role;
+        return "";
+    }
     // The same answers without using a press up and without reading new input: what the
     // screen shows of a key (the lane markers) and a look at Escape never take a press from
     // the one who judges it.
@@ -63,6 +84,8 @@ public:
     // move the menus otherwise. The keyboard's keys are the same everywhere.
     virtual void SetSongPlaying(bool playing) { (void)playing; }
 
+    // The display's refresh rate in frames a second; 0 when it cannot be told.
+    virtual int RefreshRate() { return 0; }
     virtual void SetCaption(const std::string& text) = 0;
     // Shows the finished 320 x 320 window surface.
     virtual void Present(const Surface& window) = 0;

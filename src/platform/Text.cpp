@@ -82,6 +82,8 @@ int CellBaseline(int points) {
 // Coverage (0..255) from which an antialiased pixel of a bold face counts as ink: high
 // enough that the narrow gaps inside M, W, m and w stay open.
 constexpr int InkCoverage = 180;
+// How many printed texts are kept rendered.
+constexpr size_t KeptInks = 256;
 
 }  // namespace
 
@@ -109,32 +111,43 @@ _TTF_Font* TextPainter::Font(int points) {
     return font;
 }
 
-void TextPainter::Print(Surface& dst, int x, int y, std::string_view text, int points, Rgb colour) {
-    if (text.empty()) return;
-    const std::string copy(text);
+const TextPainter::Ink& TextPainter::InkOf(const std::string& text, int points) {
+    const auto key = std::make_pair(points, text);
+    if (const auto found = inks_.find(key); found != inks_.end()) return found->second;
+    if (inks_.size() >= KeptInks) inks_.clear();
+    Ink& ink = inks_[key];
     TTF_Font* font = Font(points);
     SDL_Color white{255, 255, 255, 255}, black{0, 0, 0, 255};
     // Both renderings give an 8-bit picture whose index 0 is the background. Solid
     // rendering has no antialiasing (every other index is ink); shaded rendering grades
     // the edges, and only well-covered pixels are painted, so the text stays two-coloured.
-    SDL_Surface* glyphs = face_.ownBold ? TTF_RenderUTF8_Shaded(font, copy.c_str(), white, black)
-                                        : TTF_RenderUTF8_Solid(font, copy.c_str(), white);
-    if (!glyphs) return;
-    int threshold = 1, top = y;
+    SDL_Surface* glyphs = face_.ownBold ? TTF_RenderUTF8_Shaded(font, text.c_str(), white, black)
+                                        : TTF_RenderUTF8_Solid(font, text.c_str(), white);
+    if (!glyphs) return ink;
+    int threshold = 1, top = 0;
     if (face_.ownBold) {
         const int levels = glyphs->format->palette ? glyphs->format->palette->ncolors : 256;
         threshold = std::max(1, (InkCoverage * (levels - 1) + 254) / 255);
-        top = y + CellBaseline(points) - TTF_FontAscent(font);
+        top = CellBaseline(points) - TTF_FontAscent(font);
     }
     SDL_LockSurface(glyphs);
     const auto* bytes = static_cast<const uint8_t*>(glyphs->pixels);
     for (int row = 0; row < glyphs->h; ++row) {
         const uint8_t* line = bytes + static_cast<size_t>(row) * glyphs->pitch;
         for (int col = 0; col < glyphs->w; ++col)
-            if (line[col] >= threshold) dst.Set(x + col, top + row, colour);
+            if (line[col] >= threshold)
+                ink.pixels.push_back(static_cast<uint32_t>(col) |
+                                     static_cast<uint32_t>(static_cast<uint16_t>(top + row)) << 16);
     }
     SDL_UnlockSurface(glyphs);
     SDL_FreeSurface(glyphs);
+    return ink;
+}
+
+void TextPainter::Print(Surface& dst, int x, int y, std::string_view text, int points, Rgb colour) {
+    if (text.empty()) return;
+    for (const uint32_t pixel : InkOf(std::string(text), points).pixels)
+        dst.Set(x + static_cast<int>(pixel & 0xFFFF), y + static_cast<int16_t>(pixel >> 16), colour);
     dst.MarkDirty();
 }
 

@@ -2,6 +2,7 @@
 // transparently into a Surface: only the glyphs' pixels change.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -37,10 +38,20 @@ public:
     };
 
 private:
+    // The pixels a text covers, from the top-left corner it is printed at: each (column,
+    // row) packed as column | row << 16.
+    struct Ink {
+        std::vector<uint32_t> pixels;
+    };
+
     _TTF_Font* Font(int points);
+    const Ink& InkOf(const std::string& text, int points);
 
     Face face_;
     std::map<int, _TTF_Font*> fonts_;
+    // Texts printed lately (the play screen prints the same few many times a second), so
+    // that each is rendered once; dropped whole when it grows past a bound.
+    std::map<std::pair<int, std::string>, Ink> inks_;
 };
 
 // The longest start of `line` (in characters) that fits `width` pixels at this size, at

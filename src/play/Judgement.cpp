@@ -12,8 +12,10 @@ constexpr int MaxLife = 100;
 
 enum class Verdict { Great, Good, Ok };
 
-// Points, counts, combo, life charge and the text of one judged note at step n.
-void Apply(Game& game, Verdict verdict, int n, int16_t comboLevel, uint32_t tick) {
+// Points, counts, combo, life charge and the text of one judged note at step n, pressed at
+// `tick`, `offsetMs` after that step's start with a GREAT window of `greatWindow` ms.
+void Apply(Game& game, Verdict verdict, int n, int16_t comboLevel, uint32_t tick, int32_t offsetMs,
+           int16_t greatWindow) {
     PlayState& play = game.play;
     switch (verdict) {
         case Verdict::Great:
@@ -45,6 +47,7 @@ void Apply(Game& game, Verdict verdict, int n, int16_t comboLevel, uint32_t tick
     }
     play.JudgeColumn = static_cast<int16_t>(NoteAt(play, n) - 1);
     play.JudgeTick = tick;
+    NotePress(play.Timings, offsetMs, greatWindow);
     ClearNote(play, n);
 }
 
@@ -57,13 +60,16 @@ void JudgePress(Game& game, int lane, const PressTime& when, int16_t comboLevel)
         play.DisplayScore = play.Score;
         return;
     }
+    const int32_t since = when.sinceStepStart;
     if (NoteAt(play, s) == lane) {
-        Apply(game, when.sinceStepStart < when.greatWindow ? Verdict::Great : Verdict::Good, s, comboLevel, when.tick);
+        Apply(game, since < when.greatWindow ? Verdict::Great : Verdict::Good, s, comboLevel, when.tick, since,
+              when.greatWindow);
     } else if (NoteAt(play, s - 1) == lane) {
-        Apply(game, Verdict::Ok, s - 1, comboLevel, when.tick);
+        Apply(game, Verdict::Ok, s - 1, comboLevel, when.tick, since + when.interval, when.greatWindow);
     } else if (NoteAt(play, s + 1) == lane) {
-        const bool closeToIt = when.sinceStepStart > when.interval - when.greatWindow;
-        Apply(game, closeToIt ? Verdict::Good : Verdict::Ok, s + 1, comboLevel, when.tick);
+        const bool closeToIt = since > when.interval - when.greatWindow;
+        Apply(game, closeToIt ? Verdict::Good : Verdict::Ok, s + 1, comboLevel, when.tick, since - when.interval,
+              when.greatWindow);
     }
     play.DisplayScore = play.Score;
 }

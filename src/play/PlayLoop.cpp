@@ -7,6 +7,7 @@
 #include "play/Judgement.h"
 #include "play/Playfield.h"
 #include "play/Results.h"
+#include "play/SmoothMotion.h"
 #include "play/StepClock.h"
 
 namespace {
@@ -43,6 +44,8 @@ void OnePass(Game& game, RecentSteps& steps, std::vector<LanePress>& waiting) {
         RenderStep(game);
         steps.Record(play);
         game.io.Pump();
+    } else if (game.Options.smoothMotion) {
+        DrawFrameWhenDue(game);
     }
     JudgeLanePresses(game, steps, waiting);
     // A look at Escape reads no new key: a lane press read now would wait unjudged.
@@ -73,6 +76,9 @@ void InitPlayState(Game& game) {
     play.ShiftStep = 4;
     play.RowPitch = 16;
     play.JudgeColumn = -1;
+    play.Timings = {};
+    play.GaugeEmptied = false;
+    play.Frames = {};
     play.StepStartTick = game.io.TickCount();
     play.OwnTempo = 0;
     if (game.chart.Own) ApplyOwnStep(play, *game.chart.Own);
@@ -97,7 +103,8 @@ void RunPlayLoop(Game& game) {
             if (play.StepCount >= totalSteps || play.AbortState != 0) break;
             // Sleep until the next step, or less: a key press wakes the platform so that the
             // next pass judges it. A press read already wakes nothing, so it is judged first.
-            const int32_t wait = UntilNextStep(game);
+            const int32_t wait =
+                game.Options.smoothMotion ? std::min(UntilNextStep(game), UntilNextFrame(game)) : UntilNextStep(game);
             if (wait > 0 && !game.io.platform.LanePressWaiting()) game.io.platform.Idle(wait);
         }
     }

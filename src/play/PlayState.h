@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "chart/Chart.h"
+#include "play/PressTiming.h"
+#include "play/FrameClock.h"
 
 struct PlayState {
     // Clock and tempo
@@ -60,6 +62,13 @@ struct PlayState {
     int32_t ShiftBase = 12;
     int32_t ShiftStep = 4;
     int32_t RowPitch = 16;
+
+    // Where the judged presses fell (the timing marks), and whether the gauge was emptied
+    // in a song played on past it.
+    PressTimings Timings;
+    bool GaugeEmptied = false;
+    // The frames drawn between steps (smooth motion).
+    FrameClock Frames;
 };
 
 // The lane code of a step, 0 for a step outside PlayNotes: the drawing looks 16 steps

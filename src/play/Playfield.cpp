@@ -1,5 +1,7 @@
 #include "play/Playfield.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "Game.h"
@@ -13,17 +15,32 @@ constexpr int PlayfieldTop = 32;      // window row of PicMain's row 0
 constexpr int PlayfieldRows = 288;    // rows of PicMain that are shown
 constexpr int MarkerCellPressed = 6;  // cells 6..10: markers of held keys
 constexpr int MarkerCellAtRest = 1;   // cells 1..5: markers of released keys
+constexpr Rgb FastInk = 0x33CCFF;
+constexpr Rgb SlowInk = 0xFF9933;
 
-// The notes from the farthest row to the nearest, so a nearer note lies on top.
-void DrawNotes(Game& game) {
+// A FREE MODE song plays on past an emptied gauge when the player chose so.
+bool FailsOnEmptyGauge(const Game& game) {
+    return game.GameMode != FreeMode || game.Options.freeModeFail;
+}
+
+// The place of a note `e` rows ahead, less `progress` thousandths of a row: 0 at the step's
+// start, the row's own place; between steps (smooth motion) on the line to the next row.
+int Between(int e, int perRow, int base, int progress) {
+    return base + static_cast<int>(std::lround((e * 1000 - progress) * perRow / 1000.0));
+}
+
+// The notes from the farthest row to the nearest, so a nearer note lies on top. Between
+// steps, one row more comes into view from below.
+void DrawNotes(Game& game, int progress) {
     const PlayState& play = game.play;
-    for (int e = play.DrawFirstOffset; e >= play.DrawLastOffset; --e) {
+    const int first = play.DrawFirstOffset + (progress > 0 ? 1 : 0);
+    for (int e = first; e >= play.DrawLastOffset; --e) {
         const int step = play.StepCount + e;
         if (step < 0) break;
         const int lane = NoteAt(play, step);
         if (lane == 0) continue;
-        const int x = 64 * lane - 48 + e * (play.ShiftBase - play.ShiftStep * lane);
-        const int y = e * play.RowPitch + 32;
+        const int x = Between(e, play.ShiftBase - play.ShiftStep * lane, 64 * lane - 48, progress);
+        const int y = Between(e, play.RowPitch, 32, progress);
         BltMasked(game.PicChip, game.PicChipMask, 0, 0, ChipCell, ChipCell, game.PicMain, x, y);
     }
 }
@@ -38,10 +55,23 @@ void DrawMarkers(Game& game) {
     }
 }
 
+// The player's choice: FAST or SLOW beside the judgement when its press came before its
+// step or late in its GREAT window; after the judgement, or before it in the last lane.
+void DrawTimingMark(Game& game) {
+    const PlayState& play = game.play;
+    if (play.Timings.latest == 0) return;
+    const std::string mark = play.Timings.latest < 0 ? "FAST" : "SLOW";
+    const int judgementX = 64 * play.JudgeColumn + 8;
+    const int x = play.JudgeColumn < 4 ? judgementX + game.io.text.Width(play.JudgeText, 12) + 2
+                                       : judgementX - game.io.text.Width(mark, 10) - 2;
+    PrintText(game.io, x, 47, mark, 10, play.Timings.latest < 0 ? FastInk : SlowInk);
+}
+
 void DrawJudgement(Game& game) {
     const PlayState& play = game.play;
     if (play.JudgeText.empty() || TickDiff(game.io.TickCount(), play.JudgeTick) >= JudgeTextMs) return;
     PrintText(game.io, 64 * play.JudgeColumn + 8, 44, play.JudgeText, 12, Colour::White);
+    if (game.Options.timingMarks) DrawTimingMark(game);
 }
 
 void DrawStatus(Game& game) {
@@ -52,30 +82,43 @@ void DrawStatus(Game& game) {
     PrintText(game.io, 224, 296, "BPM:" + std::to_string(play.Bpm), 16, Colour::White);
 }
 
-// The gauge's frame and bar; an empty gauge fails the song in this very frame.
-void DrawLifeGauge(Game& game) {
+// The gauge's frame and bar; an empty gauge fails the song in a step's frame.
+void DrawLifeGauge(Game& game, bool stepFrame) {
     PlayState& play = game.play;
     FrameBox(game.io.window, 8, 25, 309, 30, Colour::White);
-    if (play.Life == 0) play.AbortState = 2;
+    if (play.Life == 0 && stepFrame) {
+        play.GaugeEmptied = true;
+        if (FailsOnEmptyGauge(game)) play.AbortState = 2;
+    }
     FillBox(game.io.window, 8, 26, 3 * play.Life + 8, 29, Colour::White);
+}
+
+// The play screen, `progress` thousandths of the way through the current step.
+void DrawFrame(Game& game, int progress) {
+    BltCopy(game.PicBG, 0, PlayfieldTop, WindowSize, PlayfieldRows, game.PicMain, 0, 0);
+    DrawNotes(game, progress);
+    DrawMarkers(game);
+    BltCopy(game.PicMain, 0, 0, WindowSize, PlayfieldRows, game.io.window, 0, PlayfieldTop);
+    DrawJudgement(game);
+    DrawStatus(game);
+    DrawLifeGauge(game, progress == 0);
+    game.io.Refresh();
 }
 
 }  // namespace
 
 void RenderStep(Game& game) {
     ApplyTempoChange(game.play, game.chart);
-    BltCopy(game.PicBG, 0, PlayfieldTop, WindowSize, PlayfieldRows, game.PicMain, 0, 0);
-    DrawNotes(game);
-    DrawMarkers(game);
-    BltCopy(game.PicMain, 0, 0, WindowSize, PlayfieldRows, game.io.window, 0, PlayfieldTop);
-    DrawJudgement(game);
-    DrawStatus(game);
-    DrawLifeGauge(game);
-    game.io.Refresh();
+    DrawFrame(game, 0);
+}
+
+void RenderBetweenSteps(Game& game, int progress) {
+    DrawFrame(game, std::clamp(progress, 1, 999));
 }
 
 void WarmPlayfieldText(Io& io) {
     Surface scratch(WindowSize, 32);
     io.text.Print(scratch, 0, 0, "SCORE:COMBO:BPM:-0123456789", 16, Colour::White);
     io.text.Print(scratch, 0, 0, "GREAT!GOOD! OK! ", 12, Colour::White);
+    io.text.Print(scratch, 0, 0, "FASTSLOW", 10, Colour::White);
 }

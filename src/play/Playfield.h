@@ -1,4 +1,5 @@
-// One frame of the play screen, drawn once per step.
+// One frame of the play screen, drawn once per step; with smooth motion, also between
+// steps at the display's rate.
 #pragma once
 
 struct Game;
@@ -7,6 +8,10 @@ struct Game;
 // last judgement, the status strip and the life gauge. An empty gauge fails the song
 // (AbortState 2).
 void RenderStep(Game& game);
+// The same screen `progress` thousandths (1..999) of the way through the current step:
+// each note on the line between its place at this step and at the next. Applies no tempo
+// change and fails nothing; the next step's frame does that.
+void RenderBetweenSteps(Game& game, int progress);
 
 struct Io;
 // Renders every character the playfield prints, once, off screen: the first use of a

@@ -4,8 +4,10 @@
 #include <string>
 
 #include "Game.h"
-#include "play/OwnResults.h"
+#include "platform/Prompts.h"
 #include "platform/TextFormat.h"
+#include "play/OwnResults.h"
+#include "play/PressTiming.h"
 
 namespace {
 
@@ -13,6 +15,32 @@ namespace {
 constexpr int GradeFloors[] = {45, 50, 55, 60, 65, 70, 75, 80, 85, 90, 95};
 
 // Decimal digits right-aligned in seven characters.
+
+constexpr int NotePoints = 12;
+constexpr int TimingLineY = 254;  // between MAXCOMBO and the prompt
+constexpr Rgb NotClearedInk = 0xFF4040;
+constexpr Rgb TimingInk = Colour::Cyan;
+
+std::string Signed(int value) {
+    return (value > 0 ? "+" : "") + std::to_string(value);
+}
+
+// What the results add for the player's choices: "NOT CLEARED" for a FREE MODE song played
+// on past an emptied gauge, and with the timing marks, the median of the song's presses
+// against their steps and the audio offset that would centre it.
+void DrawResultNotes(Game& game) {
+    Io& io = game.io;
+    if (game.play.GaugeEmptied) {
+        const std::string text = "NOT CLEARED";
+        PrintText(io, WindowSize - 10 - io.text.Width(text, NotePoints), 32, text, NotePoints, NotClearedInk);
+    }
+    if (!game.Options.timingMarks) return;
+    const std::optional<PressSummary> presses = SummarisePresses(game.play.Timings, game.AudioOffsetMs);
+    if (!presses) return;
+    std::string line = "MEDIAN " + Signed(presses->medianMs) + "ms";
+    if (presses->betterOffsetMs) line += "  audio-offset = " + std::to_string(*presses->betterOffsetMs);
+    PrintText(io, (WindowSize - io.text.Width(line, NotePoints)) / 2, TimingLineY, line, NotePoints, TimingInk);
+}
 
 void DrawResultScreen(Game& game, int16_t rank) {
     const PlayState& play = game.play;
@@ -34,7 +62,9 @@ void DrawResultScreen(Game& game, int16_t rank) {
         PrintText(io, line.labelX, line.y, line.label, 18, Colour::White);
         PrintText(io, 160, line.y, RightAligned(std::to_string(line.value), 7), 18, Colour::White);
     }
-    PrintText(io, 80, 270, "Push [Z] Key To Next", 12, Colour::White);
+    DrawResultNotes(game);
+    PrintText(io, 80, 270, KeyPrompt(io, "Push [{g}] Key To Next", KeyRole::Menu, WindowSize - 80, 12), 12,
+              Colour::White);
     io.Refresh();
 }
 
@@ -69,8 +99,11 @@ void ShowResults(Game& game) {
     // game closed from here on keeps them.
     play.BadCount = static_cast<int16_t>(game.chart.NoteCount - play.GreatCount - play.GoodCount - play.OkCount);
     const int16_t rank = GradeOf(play.GreatCount, play.GoodCount, game.chart.NoteCount);
-    game.ResultCode = TwoDigits(rank) + std::to_string(play.DisplayScore);
-    if (!game.own.playingHash.empty()) {
+    // A song played on past an emptied gauge shows its results but is not cleared: it
+    // leaves a failed song's code and no best.
+    game.ResultCode = (play.GaugeEmptied ? "-1" : TwoDigits(rank)) + std::to_string(play.DisplayScore);
+    if (play.GaugeEmptied) {
+    } else if (!game.own.playingHash.empty()) {
         if (!KeepOwnResult(game, play.DisplayScore, rank))
             game.io.platform.ShowMessage("The best of this song could not be written to\r" + game.own.recordsFile +
                                              ".\rIt is kept until the game ends, and written with the next best "
@@ -81,9 +114,9 @@ void ShowResults(Game& game) {
     }
     WaitMs(game.io, 1000);
 
-    WaitKeysUp(game.io, {KeyZ});
+    WaitGoOnUp(game.io);
     DrawResultScreen(game, rank);
-    WaitKeyDown(game.io, KeyZ);
+    WaitGoOnDown(game.io);
 }
 
 void ShowFailed(Game& game) {

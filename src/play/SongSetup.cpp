@@ -182,6 +182,7 @@ bool SetUpSong(Game& game) {
     ShowReadyScreen(game);
     PrepareBackground(game);
     PrepareChips(game);
+    LabelLaneRings(game);
     WarmPlayfieldText(io);
     // The music is opened and decoded while the ready screen waits, and starts by itself
     // when the wait ends; the calls after the wait then find it ready (an MP3 that cannot

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Game.h"
+#include "platform/Prompts.h"
 #include "records/ProductTexts.h"
 #include "screens/NameEntry.h"
 #include "screens/TextLayout.h"
@@ -92,7 +93,8 @@ void ShowEnding(Game& game, int16_t kind) {
         CreditsRoll(game);
     }
     ClosingLines(game);
-    PrintText(io, 100, 280, "Z:BACK TO TITLE", 12, Colour::Yellow);
+    PrintText(io, 100, 280, KeyPrompt(io, "{g}:BACK TO TITLE", KeyRole::Menu, WindowSize - 100, 12), 12,
+              Colour::Yellow);
     WaitZReleaseThenPress(io);
     PlayEffect(io, "wav/02.wav");
     EnterName(game, place);

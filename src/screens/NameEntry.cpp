@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Game.h"
+#include "platform/Prompts.h"
 #include "screens/Ranking.h"
 #include "screens/TextLayout.h"
 
@@ -31,7 +32,8 @@ void DrawEntryScreen(Game& game, int place) {
     PrintText(io, 90, 30, "NAME ENTRY", 20, Colour::Cyan);
     PrintText(io, 70, 100, PlaceLabels.substr(static_cast<size_t>(3 * place), 3), 24, Colour::Green);
     PrintText(io, 130, 100, RightAligned(std::to_string(game.TotalScore), 7), 24, Colour::White);
-    PrintText(io, 40, 270, "X OR C:SELECT V:DECIDE", 14, Colour::Yellow);
+    PrintText(io, 40, 270, KeyPrompt(io, "{2} OR {3}:SELECT {4}:DECIDE", KeyRole::Menu, WindowSize - 40, 14), 14,
+              Colour::Yellow);
 }
 
 struct Entry {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Game.h"
+#include "platform/Prompts.h"
 #include "screens/TextLayout.h"
 
 namespace {
@@ -34,7 +35,8 @@ void ShowRanking(Game& game) {
         PrintText(io, 120, y, RightAligned(line.Name, 3) + " " + NumberColumn(line.Score, 7), 18, Colour::White);
         PrintText(io, 120, y + 25, line.PlayedList, 12, Colour::Cyan);
     }
-    PrintText(io, 100, 300, "Z:BACK TO TITLE", 12, Colour::Yellow);
+    PrintText(io, 100, 300, KeyPrompt(io, "{g}:BACK TO TITLE", KeyRole::Menu, WindowSize - 100, 12), 12,
+              Colour::Yellow);
     WaitForBackToTitle(io);
 }
 
@@ -55,6 +57,6 @@ void ShowRecords(Game& game) {
     for (int i = 0; i < CatalogueSongs; ++i) total += songs[static_cast<size_t>(i)].Best;
     PrintText(io, 14, 264, "TOTAL", 12, Colour::Cyan);
     PrintText(io, 64, 264, NumberColumn(total, 8), 12, Colour::Yellow);
-    PrintText(io, 100, 290, "Z:BACK TO TITLE", 12, Colour::White);
+    PrintText(io, 100, 290, KeyPrompt(io, "{g}:BACK TO TITLE", KeyRole::Menu, WindowSize - 100, 12), 12, Colour::White);
     WaitForBackToTitle(io);
 }

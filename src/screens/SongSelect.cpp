@@ -1,10 +1,12 @@
 #include "screens/SongSelect.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Game.h"
 #include "pictures/Pictures.h"
+#include "platform/Prompts.h"
 #include "screens/TextLayout.h"
 
 namespace {
@@ -25,6 +27,14 @@ std::vector<int16_t> OfferedSongs(const std::string& selectList) {
     return songs;
 }
 
+// The key above an arrow: centred where the game's one letter stands, kept in the window.
+void DrawArrowKey(Io& io, int letterX, int key) {
+    constexpr int Points = 18;
+    const std::string label = KeyLabel(io, key, KeyRole::Menu, 3);
+    const int x = letterX + (io.text.Width("X", Points) - io.text.Width(label, Points)) / 2;
+    PrintText(io, std::clamp(x, 0, WindowSize - io.text.Width(label, Points)), 135, label, Points, Colour::Green);
+}
+
 void DrawLayout(Game& game, size_t songCount) {
     Io& io = game.io;
     FillBox(io.window, 0, 0, 320, 320, Colour::Black);
@@ -40,20 +50,29 @@ void DrawLayout(Game& game, size_t songCount) {
     if (songCount > 1) {
         PrintText(io, 12, 160, "←", 18, Colour::Green);
         PrintText(io, 280, 160, "→", 18, Colour::Green);
-        PrintText(io, 20, 135, "X", 18, Colour::Green);
-        PrintText(io, 288, 135, "C", 18, Colour::Green);
+        DrawArrowKey(io, 20, KeyX);
+        DrawArrowKey(io, 288, KeyC);
     }
-    PrintText(io, 60, 295, "X OR C:SELECT V:DECIDE", 12, Colour::Yellow);
+    PrintText(io, 60, 295, KeyPrompt(io, "{2} OR {3}:SELECT {4}:DECIDE", KeyRole::Menu, WindowSize - 60, 12), 12,
+              Colour::Yellow);
     // FREE MODE offers the player's own songs where a songs folder holds something; the
     // screen stays as it was for a player who has none.
     if (game.GameMode == FreeMode && OwnSongsPresent(game.own.places))
-        PrintText(io, 5, 5, "B:YOUR SONGS", 12, Colour::Yellow);
+        PrintText(io, 5, 5, KeyPrompt(io, "{5}:YOUR SONGS", KeyRole::Menu, 120, 12), 12, Colour::Yellow);
 }
 
 // The panel of an empty list: only the cleared inside of the frame.
 void DrawEmptyPanel(Game& game) {
     FillBox(game.io.window, 41, 51, 274, 289, Colour::Black);
     game.io.Refresh();
+}
+
+// The list opens on its first song; in FREE MODE, on the song just played when the player
+// chose so, so that playing it again is one press.
+size_t FirstCursor(const Game& game, const std::vector<int16_t>& songs) {
+    if (game.GameMode != FreeMode || !game.Options.freeModeListOnLast) return 0;
+    const auto played = std::find(songs.begin(), songs.end(), game.SelectedSong);
+    return played == songs.end() ? 0 : static_cast<size_t>(played - songs.begin());
 }
 
 std::string Repeated(const std::string& mark, int64_t times) {
@@ -70,7 +89,7 @@ void SelectSong(Game& game) {
     const bool ownSongs = freeMode && OwnSongsPresent(game.own.places);
 
     DrawLayout(game, songs.size());
-    size_t cursor = 0;
+    size_t cursor = FirstCursor(game, songs);
     if (songs.empty())
         DrawEmptyPanel(game);
     else

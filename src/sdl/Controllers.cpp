@@ -74,11 +74,16 @@ bool Controllers::Handle(const SDL_Event& event) {
         case SDL_CONTROLLERBUTTONUP: {
             const auto found = devices_.find(event.cbutton.which);
             if (found == devices_.end() || !found->second.controller) return true;
-            if (event.type == SDL_CONTROLLERBUTTONDOWN)
-                latches_.Press(event.cbutton.which, event.cbutton.button,
-                               GameKeyOfButton(settings_, event.cbutton.button, songPlaying_), event.cbutton.timestamp);
-            else
-                latches_.Release(event.cbutton.which, event.cbutton.button);
+            const int button = event.cbutton.button;
+            const uint32_t tick = event.cbutton.timestamp;
+            if (event.type == SDL_CONTROLLERBUTTONDOWN) {
+                latches_.Press(event.cbutton.which, button, GameKeyOfButton(settings_, button, songPlaying_), tick);
+                if (GoesOn(button, songPlaying_))
+                    latches_.Press(event.cbutton.which, GoOnSource(button), GameKeyGoOn, tick);
+            } else {
+                latches_.Release(event.cbutton.which, button);
+                latches_.Release(event.cbutton.which, GoOnSource(button));
+            }
             return true;
         }
         case SDL_JOYBUTTONDOWN:

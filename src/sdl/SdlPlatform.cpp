@@ -17,6 +17,7 @@
 #include "sdl/Controllers.h"
 #include "sdl/DisplayLoss.h"
 #include "sdl/MessageBox.h"
+#include "sdl/ScaledPicture.h"
 #include "sdl/SingleCopy.h"
 #include "sdl/Watchdog.h"
 #include "sdl/XEvents.h"
@@ -39,49 +40,6 @@ constexpr std::chrono::milliseconds DisplayRetryPause{300};
 bool AcceleratedWanted() {
     const char* choice = SDL_getenv("VQ_RENDERER");
     return choice && std::string(choice) == "accelerated";
-}
-
-// Nearest-neighbour at a whole scale, on the processor, into the window's own pixels: each
-// picture row is widened once and copied to the rows below it; black around the picture.
-void DrawScaled(const Surface& frame, SDL_Surface* target, const SDL_Rect& place, int scale) {
-    if (target->format->format != SDL_PIXELFORMAT_RGB888 && target->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        // Another pixel layout: let SDL convert (it stretches by nearest neighbour too).
-        SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(frame.Pixels()), DrawSize,
-                                                               DrawSize, 32, DrawSize * 4, SDL_PIXELFORMAT_RGB888);
-        if (!view) return;
-        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-        SDL_Rect to = place;
-        SDL_BlitScaled(view, nullptr, target, &to);
-        SDL_FreeSurface(view);
-        return;
-    }
-    if (place.x < 0 || place.y < 0 || place.x + place.w > target->w || place.y + place.h > target->h) return;
-    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-    auto* pixels = static_cast<uint8_t*>(target->pixels);
-    const auto rowOf = [&](int y) {
-        return reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * target->pitch);
-    };
-    // Black above, below and beside the picture (nothing in a window of the picture's size).
-    for (int y = 0; y < target->h; ++y) {
-        uint32_t* row = rowOf(y);
-        if (y < place.y || y >= place.y + place.h) {
-            std::fill_n(row, target->w, 0u);
-        } else {
-            std::fill_n(row, place.x, 0u);
-            std::fill_n(row + place.x + place.w, target->w - place.x - place.w, 0u);
-        }
-    }
-    for (int y = 0; y < DrawSize; ++y) {
-        const uint32_t* in = frame.Pixels() + static_cast<size_t>(y) * DrawSize;
-        uint32_t* out = rowOf(place.y + y * scale) + place.x;
-        if (scale == 1) {
-            std::copy_n(in, DrawSize, out);
-        } else {
-            for (int x = 0; x < DrawSize; ++x) std::fill_n(out + x * scale, scale, in[x]);
-        }
-        for (int k = 1; k < scale; ++k) std::copy_n(out, place.w, rowOf(place.y + y * scale + k) + place.x);
-    }
-    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
 }
 
 // The largest whole scale at which the window fits comfortably on the display.
@@ -283,18 +241,28 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
             const uint32_t tick = keyTime.value_or(event.key.timestamp);
             latches_.Press(InputLatches::Keyboard, scancode, key, tick);
             if (key >= 0 && key < 5) lastPressTick_[static_cast<size_t>(key)] = tick;
+            if (key != NoGameKey) lastDevice_ = InputDevice::Keyboard;
             break;
         }
         default:
+            if (event.type == SDL_CONTROLLERBUTTONDOWN)
+                lastDevice_ = InputDevice::Pad;
+            else if (event.type == SDL_JOYBUTTONDOWN && !SDL_GameControllerFromInstanceID(event.jbutton.which))
+                lastDevice_ = InputDevice::Joystick;
             if (controllers_) controllers_->Handle(event);
             break;
     }
 }
 
 // Keys are read between window pumps too (the play loop polls far more often than it
-// pumps), so key events are taken from the queue on their own, leaving the rest.
+// pumps), so key events are taken from the queue on their own, leaving the rest. The
+// display is asked for new events once a millisecond at most: a pass of the play loop
+// reads every key, and asking for each would cost a round of system calls apiece.
 void SdlPlatform::TakeKeyEvents() {
-    SDL_PumpEvents();
+    const uint32_t now = SDL_GetTicks();
+    if (now != keysPumpedAt_ || !keysPumped_) SDL_PumpEvents();
+    keysPumpedAt_ = now;
+    keysPumped_ = true;
     SDL_Event events[32];
     int n;
     // The window system's events come with the keys, in order: each stamps the key after it.
@@ -345,6 +313,15 @@ bool SdlPlatform::EscapeDown() {
     return QueryKey(GameKeyLeave);
 }
 
+bool SdlPlatform::GoOnDown() {
+    return QueryKey(GameKeyGoOn);
+}
+
+std::string SdlPlatform::KeyLabel(int key, KeyRole role) {
+    TakeKeyEvents();
+    return GameKeyLabel(settings_, lastDevice_, key, role);
+}
+
 bool SdlPlatform::PeekLaneKey(int lane) {
     return lane >= 0 && lane <= 4 && latches_.Peek(lane);
 }
@@ -376,14 +353,52 @@ void SdlPlatform::ForgetKeys() {
     latches_.Forget();
 }
 
+int SdlPlatform::RefreshRate() {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
 void SdlPlatform::SetCaption(const std::string& text) {
     SDL_SetWindowTitle(window_, text.c_str());
 }
 
 void SdlPlatform::Present(const Surface& window) {
     if (window.Width() != DrawSize || window.Height() != DrawSize) return;
-    std::copy_n(window.Pixels(), DrawSize * DrawSize, shown_.MutablePixels());
-    ShowFrame(shown_);
+    if (renderer_ || onScreen_ != &shown_) {
+        std::copy_n(window.Pixels(), DrawSize * DrawSize, shown_.MutablePixels());
+        ShowFrame(shown_);
+        return;
+    }
+    // Drawn on the processor: only the runs of rows that changed since the last frame are
+    // scaled into the window and sent to the display (the play screen's frames between two
+    // steps change the rows of a few notes).
+    std::vector<SDL_Rect> changed;
+    int w = 0, h = 0;
+    OutputSize(w, h);
+    int scale = 1;
+    const SDL_Rect place = Placement(w, h, scale);
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (!target) return;
+    for (int y = 0; y < DrawSize;) {
+        const auto rowDiffers = [&](int row) {
+            const uint32_t* now = window.Pixels() + static_cast<size_t>(row) * DrawSize;
+            return !std::equal(now, now + DrawSize, shown_.Pixels() + static_cast<size_t>(row) * DrawSize);
+        };
+        if (!rowDiffers(y)) {
+            ++y;
+            continue;
+        }
+        const int first = y;
+        while (y < DrawSize && rowDiffers(y)) ++y;
+        std::copy_n(window.Pixels() + static_cast<size_t>(first) * DrawSize, (y - first) * DrawSize,
+                    shown_.MutablePixels() + static_cast<size_t>(first) * DrawSize);
+        changed.push_back({place.x, place.y + first * scale, place.w, (y - first) * scale});
+    }
+    if (changed.empty()) return;
+    DrawScaledRows(shown_, target, place, scale, changed);
+    SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
 }
 
 void SdlPlatform::ShowFrame(const Surface& frame) {

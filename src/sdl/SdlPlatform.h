@@ -70,11 +70,14 @@ public:
     void Idle(int ms) override;
     bool LaneKeyDown(int lane) override;
     bool EscapeDown() override;
+    bool GoOnDown() override;
+    std::string KeyLabel(int key, KeyRole role) override;
     bool PeekLaneKey(int lane) override;
     bool PeekEscape() override;
     std::vector<LanePress> TakeLanePresses() override;
     bool LanePressWaiting() override;
     void SetSongPlaying(bool playing) override;
+    int RefreshRate() override;
     void SetCaption(const std::string& text) override;
     void Present(const Surface& window) override;
     void ShowMessage(const std::string& text, MessageIcon icon, const std::string& title) override;
@@ -137,7 +140,10 @@ private:
     Surface shown_{DrawSize, DrawSize};  // the picture last presented
     const Surface* onScreen_ = nullptr;  // what the window shows: shown_, or it with a message box
     PlayerSettings settings_;
-    InputLatches latches_;  // Z X C V B, Escape, from the keyboard and the controllers
+    InputLatches latches_;  // Z X C V B, Escape, going on, from the keyboard and the controllers
+    InputDevice lastDevice_ = InputDevice::Keyboard;  // what made the latest game key
+    uint32_t keysPumpedAt_ = 0;                       // the tick at which TakeKeyEvents last asked the display
+    bool keysPumped_ = false;
     std::unique_ptr<Controllers> controllers_;
     std::array<uint32_t, 5> lastPressTick_{};
     // The X server's clock, from the stamps on its events; the stamp of the key going down

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -38,6 +39,32 @@ std::string Lower(std::string_view text) {
 }
 
 constexpr std::string_view OffsetSetting = "audio-offset";
+
+// A setting of two values: the game's own way (the default) and the other one.
+struct Choice {
+    std::string_view name;
+    std::string_view usual, other;
+    bool PlayerSettings::*member;
+    bool otherMeans;  // the member's value under `other`
+};
+constexpr Choice Choices[] = {
+    {"motion", "steps", "smooth", &PlayerSettings::smoothMotion, true},
+    {"timing-marks", "off", "on", &PlayerSettings::timingMarks, true},
+    {"free-mode-fail", "on", "off", &PlayerSettings::freeModeFail, false},
+    {"free-mode-list", "first", "last", &PlayerSettings::freeModeListOnLast, true},
+};
+
+const Choice* ChoiceNamed(std::string_view name) {
+    for (const Choice& choice : Choices)
+        if (choice.name == name) return &choice;
+    return nullptr;
+}
+
+// A choice's line as taken: its line number and the member's value.
+struct ChoiceEntry {
+    int line = 0;
+    bool value = false;
+};
 
 // "lane3-key" -> {Key, 2}; "leave-button" -> {Button, Leave}; "audio-offset" -> {Offset, 0}.
 std::optional<std::pair<Kind, int>> SettingNamed(const std::string& name) {
@@ -288,6 +315,7 @@ std::string WithAudioOffset(std::string_view text, int offsetMs) {
 PlayerSettings ParseSettings(std::string_view text, std::vector<SettingsProblem>& problems) {
     std::vector<Entry> keys, buttons, joysticks;
     std::optional<Entry> offset;
+    std::array<ChoiceEntry, std::size(Choices)> choices{};
     int lineNumber = 0;
     while (!text.empty()) {
         ++lineNumber;
@@ -303,6 +331,20 @@ PlayerSettings ParseSettings(std::string_view text, std::vector<SettingsProblem>
         // Named as SettingNameOf names it, which the writer of the audio offset follows.
         const std::string name = SettingNameOf(line);
         const std::string_view value = Trim(line.substr(equals + 1));
+        if (const Choice* choice = ChoiceNamed(name)) {
+            ChoiceEntry& taken = choices[static_cast<size_t>(choice - Choices)];
+            const std::string lower = Lower(value);
+            if (taken.line != 0)
+                problems.push_back(
+                    {lineNumber, std::string(choice->name) + " is already set on line " + std::to_string(taken.line)});
+            else if (lower != choice->usual && lower != choice->other)
+                problems.push_back({lineNumber, std::string(choice->name) + " is \"" + std::string(choice->usual) +
+                                                    "\" or \"" + std::string(choice->other) + "\", not \"" +
+                                                    std::string(value) + "\""});
+            else
+                taken = {lineNumber, lower == choice->other ? choice->otherMeans : !choice->otherMeans};
+            continue;
+        }
         const auto setting = SettingNamed(name);
         if (!setting) {
             problems.push_back({lineNumber, "there is no setting called \"" + name + "\""});
@@ -353,6 +395,8 @@ PlayerSettings ParseSettings(std::string_view text, std::vector<SettingsProblem>
     settings.leaveButton = buttonBindings.Value(Leave);
     settings.leaveJoystickButton = joystickBindings.Value(Leave);
     if (offset) settings.audioOffsetMs = offset->value;
+    for (size_t i = 0; i < std::size(Choices); ++i)
+        if (choices[i].line != 0) settings.*Choices[i].member = choices[i].value;
     std::sort(problems.begin(), problems.end(),
               [](const SettingsProblem& a, const SettingsProblem& b) { return a.line < b.line; });
     return settings;

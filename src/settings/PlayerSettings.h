@@ -49,6 +49,17 @@ struct PlayerSettings {
     // the sound device (negative: before), for a sound path that is slower than the card.
     int audioOffsetMs = 0;
 
+    // The player's choices of how a song looks and what FREE MODE does; each default is
+    // the game as it always was.
+    // Notes, rings and judgement text moved at the display's rate, not once a step.
+    bool smoothMotion = false;
+    // FAST or SLOW beside a judgement, and the presses' median on the results.
+    bool timingMarks = false;
+    // An emptied gauge ends a FREE MODE song; when false, it plays to its end.
+    bool freeModeFail = true;
+    // FREE MODE's list opens on the song just played instead of its first song.
+    bool freeModeListOnLast = false;
+
     static std::array<KeyBinding, LaneCount> DefaultLaneKeys();
 };
 
