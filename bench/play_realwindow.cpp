@@ -182,6 +182,20 @@ public:
     std::vector<double> presentMicros;
 };
 
+// When the music's first sample reached the device, in ms after the start of the clock's
+// tick: the first sound the mixer handed over after the ready wait, less the music's own
+// leading silence (`none` when it never sounded).
+double MusicStart(const Capture& capture, const MeasuringPlatform& platform, const TickOnCounter& ticks,
+                  uint32_t clockStart, long ownSilence, int frequency, double none) {
+    for (int i = 0; i < capture.count.load(); ++i) {
+        const Capture::Buffer& buffer = capture.buffers[static_cast<size_t>(i)];
+        if (buffer.perf < platform.waitEndPerf - SDL_GetPerformanceFrequency() / 10 || buffer.firstLoudFrame < 0)
+            continue;
+        return SinceTick(ticks, clockStart, buffer.perf) + (buffer.firstLoudFrame - ownSilence) * 1000.0 / frequency;
+    }
+    return none;
+}
+
 std::string MakeAppFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "vq-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::exit(1);
@@ -316,15 +330,7 @@ int Music(const std::string& music, const std::string& sameStart) {
         const long ownSilence = OwnLeadingSilence(sameStart.empty() ? music : sameStart);
 
         const uint32_t clockStart = platform.clockStart.load();
-        double musicStart = -1;  // ms after the start of the clock's tick
-        for (int i = 0; i < capture.count.load(); ++i) {
-            const Capture::Buffer& buffer = capture.buffers[static_cast<size_t>(i)];
-            if (buffer.perf < platform.waitEndPerf - SDL_GetPerformanceFrequency() / 10 || buffer.firstLoudFrame < 0)
-                continue;
-            musicStart =
-                SinceTick(ticks, clockStart, buffer.perf) + (buffer.firstLoudFrame - ownSilence) * 1000.0 / frequency;
-            break;
-        }
+        const double musicStart = MusicStart(capture, platform, ticks, clockStart, ownSilence, frequency, -1);
         if (musicStart < -1e5 || platform.firstStepPerf == 0) status = 1;
         std::printf(
             "music file=%s offset_ms=%d wait_end_to_clock_ms=%.2f music_minus_clock_ms=%.2f wait_end_to_first_step_ms=%.2f "
@@ -416,15 +422,7 @@ int Own(const std::string& folder, int difficulty, int escapeAtStep) {
         const long ownSilence = LeadingSilenceFrames(stems, false, frequency, channels);
 
         const uint32_t clockStart = platform.clockStart.load();
-        double musicStart = -1e9;  // ms after the start of the clock's tick
-        for (int i = 0; i < capture.count.load(); ++i) {
-            const Capture::Buffer& buffer = capture.buffers[static_cast<size_t>(i)];
-            if (buffer.perf < platform.waitEndPerf - SDL_GetPerformanceFrequency() / 10 || buffer.firstLoudFrame < 0)
-                continue;
-            musicStart =
-                SinceTick(ticks, clockStart, buffer.perf) + (buffer.firstLoudFrame - ownSilence) * 1000.0 / frequency;
-            break;
-        }
+        const double musicStart = MusicStart(capture, platform, ticks, clockStart, ownSilence, frequency, -1e9);
         // Where the chart puts the music's first sample against step 0's start.
         const double wanted = -chart.firstStepMs - game.AudioOffsetMs;
         if (musicStart < -1e8 || platform.firstStepPerf == 0) status = 1;
