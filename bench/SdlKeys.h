@@ -4,6 +4,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "sdl/XEvents.h"
+
 // A key going down or up. The event carries the key code as well as the scan code: the
 // game reads a lane by the letter the key types.
 inline void PushKey(SDL_Scancode code, bool down) {
@@ -14,4 +16,5 @@ inline void PushKey(SDL_Scancode code, bool down) {
     event.key.keysym.sym = SDL_GetKeyFromScancode(code);
     event.key.timestamp = SDL_GetTicks();
     SDL_PushEvent(&event);
+    WakeServerWait();  // the game's wait ends for it, as for a key from the server
 }

@@ -5,6 +5,7 @@
 
 #include "PlaySupport.h"
 #include "ScreenTesting.h"
+#include "play/Playfield.h"
 #include "play/PressTiming.h"
 #include "screens/SongSelect.h"
 
@@ -232,4 +233,43 @@ TEST(SmoothMotion, NotesGlideBetweenTheirStepPlacesAtTheDisplaysRate) {
         EXPECT_LE(previous - top, 3) << "no jump: a step's 16 rows over its 8 frames";
         previous = top;
     }
+}
+
+TEST(SmoothMotion, AFrameBetweenStepsDrawsOnlyWhatMovedYetShowsTheWholeFramesPicture) {
+    // A note on every other step in every lane in turn, some struck early, some late, so that
+    // judgements, timing marks, held markers, the gauge and the score change among the frames.
+    PlayBench bench;
+    std::string steps = "00000000";
+    for (int k = 0; k < 40; ++k) steps += k % 2 ? '0' : static_cast<char>('1' + k / 2 % 5);
+    FillChart(bench.game.chart, steps + "00000000", {{0, 120}});
+    bench.game.play.PlayNotes = bench.game.chart.NoteSteps;
+    bench.game.Options.smoothMotion = true;
+    bench.game.Options.timingMarks = true;
+    bench.game.Options.freeModeFail = false;  // the notes left alone empty the gauge
+    bench.game.SelectedSong = 2;
+    const std::string lanes = "ZXCVB";
+    const int offsets[] = {-20, 10, 60};
+    for (int k = 0; k < 40; k += 6)
+        bench.platform.Script("at " + std::to_string(bench.Due(8 + k) + offsets[k / 6 % 3]) + " tap " +
+                              lanes[static_cast<size_t>(k / 2 % 5)]);
+    bench.platform.Script("at 20000 tap Z");
+    bool redrawing = false;
+    int compared = 0;
+    bench.platform.onPresent = [&](const Surface& window, uint32_t tick) {
+        const PlayState& play = bench.game.play;
+        if (redrawing || play.AbortState != 0 || play.StepCount < 1 || play.StepCount >= bench.game.chart.TotalSteps ||
+            tick == play.StepStartTick)
+            return;
+        const Surface between = window;
+        redrawing = true;
+        RenderWholeFrame(bench.game, static_cast<int>((tick - play.StepStartTick) * 1000 / play.StepInterval));
+        redrawing = false;
+        const Surface& whole = bench.game.io.window;
+        EXPECT_TRUE(std::equal(between.Pixels(), between.Pixels() + WindowSize * WindowSize, whole.Pixels()))
+            << "step " << play.StepCount << " at " << tick;
+        ++compared;
+    };
+    bench.Play();
+    EXPECT_GT(compared, 40 * 6);
+    EXPECT_GE(bench.game.play.GreatCount + bench.game.play.GoodCount + bench.game.play.OkCount, 6);
 }

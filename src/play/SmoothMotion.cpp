@@ -39,8 +39,9 @@ void DrawFrameWhenDue(Game& game) {
     const int32_t due = static_cast<int32_t>(int64_t{since} * clock.hz / 1000);
     if (due <= clock.shown) return;
     clock.shown = due;
+    // No news is asked of the display here: the pass reads the keys next, and the rest waits
+    // for the step's own frame, as it does without these frames.
     RenderBetweenSteps(game, static_cast<int>(int64_t{since} * 1000 / play.StepInterval));
-    game.io.Pump();
 }
 
 int32_t UntilNextFrame(Game& game) {

@@ -20,8 +20,8 @@
 #include "sdl/ScaledPicture.h"
 #include "sdl/SingleCopy.h"
 #include "sdl/Watchdog.h"
-#include "sdl/XEvents.h"
 #include "sdl/WindowManager.h"
+#include "sdl/XEvents.h"
 #include "sdl/sound/SdlSound.h"
 #include "settings/InputMap.h"
 
@@ -68,6 +68,7 @@ void PushCloseEvent() {
     SDL_Event event{};
     event.type = SDL_QUIT;
     SDL_PushEvent(&event);
+    WakeServerWait();
 }
 
 }  // namespace
@@ -163,7 +164,7 @@ SdlPlatform::SdlPlatform(const std::string& caption, std::string applicationTitl
     }
     SDL_ShowWindow(window_);
     ShowFrame(shown_);  // black until the first screen
-    if (WatchServerEvents()) serverConnection_ = DisplayConnection(window_);
+    if (WatchServerEvents()) serverConnection_ = ConnectionOf(window_);
     answer.reset();
     sound_ = std::make_unique<SdlSound>();
     if (!sound_->Available()) TellNoSound();
@@ -260,7 +261,14 @@ void SdlPlatform::HandleEvent(const SDL_Event& event) {
 // reads every key, and asking for each would cost a round of system calls apiece.
 void SdlPlatform::TakeKeyEvents() {
     const uint32_t now = SDL_GetTicks();
-    if (now != keysPumpedAt_ || !keysPumped_) SDL_PumpEvents();
+    if (now != keysPumpedAt_ || !keysPumped_) {
+        // On X11 SDL is asked only when the server sent something; controllers are read
+        // either way. Keys pushed into SDL's queue are there without asking.
+        if (!serverConnection_.Open() || ServerHasNews(serverConnection_))
+            SDL_PumpEvents();
+        else if (SDL_NumJoysticks() > 0)
+            SDL_GameControllerUpdate();
+    }
     keysPumpedAt_ = now;
     keysPumped_ = true;
     SDL_Event events[32];
@@ -291,11 +299,11 @@ void SdlPlatform::ComeForwardWhenAsked() {
 void SdlPlatform::Idle(int ms) {
     if (ms <= 0) return;
     // The event that ends the wait is handled here: left in the queue, a mouse movement
-    // would end every following wait at once and the loops would spin. With a joystick
-    // plugged in, SDL's own wait would read it every millisecond (see XEvents.h).
+    // would end every following wait at once and the loops would spin. On X11 the wait is
+    // the game's own (see XEvents.h): cheaper, and light with a joystick plugged in.
     SDL_Event event;
-    const bool joysticks = serverConnection_ >= 0 && SDL_NumJoysticks() > 0;
-    if (joysticks ? WaitReadingControllers(serverConnection_, ms, event) : SDL_WaitEventTimeout(&event, ms))
+    if (serverConnection_.Open() ? WaitOnServer(serverConnection_, ms, SDL_NumJoysticks() > 0, event)
+                                 : SDL_WaitEventTimeout(&event, ms))
         HandleEvent(event);
 }
 
@@ -371,34 +379,28 @@ void SdlPlatform::Present(const Surface& window) {
         ShowFrame(shown_);
         return;
     }
-    // Drawn on the processor: only the runs of rows that changed since the last frame are
-    // scaled into the window and sent to the display (the play screen's frames between two
-    // steps change the rows of a few notes).
-    std::vector<SDL_Rect> changed;
+    // Drawn on the processor: only the parts that changed since the last frame are scaled
+    // into the window and sent to the display (the play screen's frames between two steps
+    // change the places of a few notes).
+    const std::vector<SDL_Rect> parts = ChangedParts(window, shown_);
+    if (parts.empty()) return;
+    for (const SDL_Rect& part : parts)
+        for (int y = part.y; y < part.y + part.h; ++y) {
+            const size_t from = static_cast<size_t>(y) * DrawSize + static_cast<size_t>(part.x);
+            std::copy_n(window.Pixels() + from, part.w, shown_.MutablePixels() + from);
+        }
     int w = 0, h = 0;
     OutputSize(w, h);
     int scale = 1;
     const SDL_Rect place = Placement(w, h, scale);
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) return;
-    for (int y = 0; y < DrawSize;) {
-        const auto rowDiffers = [&](int row) {
-            const uint32_t* now = window.Pixels() + static_cast<size_t>(row) * DrawSize;
-            return !std::equal(now, now + DrawSize, shown_.Pixels() + static_cast<size_t>(row) * DrawSize);
-        };
-        if (!rowDiffers(y)) {
-            ++y;
-            continue;
-        }
-        const int first = y;
-        while (y < DrawSize && rowDiffers(y)) ++y;
-        std::copy_n(window.Pixels() + static_cast<size_t>(first) * DrawSize, (y - first) * DrawSize,
-                    shown_.MutablePixels() + static_cast<size_t>(first) * DrawSize);
-        changed.push_back({place.x, place.y + first * scale, place.w, (y - first) * scale});
-    }
-    if (changed.empty()) return;
-    DrawScaledRows(shown_, target, place, scale, changed);
-    SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
+    DrawScaledParts(shown_, target, place, scale, parts);
+    std::vector<SDL_Rect> sent;
+    sent.reserve(parts.size());
+    for (const SDL_Rect& part : parts)
+        sent.push_back({place.x + part.x * scale, place.y + part.y * scale, part.w * scale, part.h * scale});
+    SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
 }
 
 void SdlPlatform::ShowFrame(const Surface& frame) {

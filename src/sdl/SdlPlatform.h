@@ -18,6 +18,7 @@
 #include "platform/Platform.h"
 #include "platform/Surface.h"
 #include "sdl/ServerClock.h"
+#include "sdl/XEvents.h"
 #include "settings/PlayerSettings.h"
 
 struct SDL_Window;
@@ -150,7 +151,7 @@ private:
     // whose SDL event comes next; the connection to wait on (-1 when not on X11).
     ServerClock serverClock_;
     std::optional<uint32_t> serverKeyTime_;
-    int serverConnection_ = -1;
+    ServerConnection serverConnection_;
     std::unique_ptr<SdlSound> sound_;
     std::unique_ptr<TextPainter> boxText_;
     std::vector<std::string> notices_;

@@ -25,8 +25,8 @@ public:
 
 private:
     bool known_ = false;
-    uint32_t offset_ = 0;        // tick - server time, the smallest of the current span
-    uint32_t spanStart_ = 0;     // tick at which the current span of samples began
+    uint32_t offset_ = 0;     // tick - server time, the smallest of the current span
+    uint32_t spanStart_ = 0;  // tick at which the current span of samples began
     bool previousKnown_ = false;
     uint32_t previousOffset_ = 0;  // the smallest of the span before
 };

@@ -23,11 +23,23 @@ struct ServerEvent {
 bool WatchServerEvents();
 // The server's time on an event that SDL handed over.
 ServerEvent ReadServerEvent(const SDL_SysWMmsg* message);
-// The window's connection to the X server, to wait on; -1 when the window is not on X11.
-int DisplayConnection(SDL_Window* window);
-// SDL's wait for an event, with joysticks plugged in: SDL would read them every
-// millisecond, keeping a processor core busy for nothing. This waits on the X server's
-// `connection` instead and reads only the controllers every ControllerReadMs (a button is
-// taken in at most that late, stamped when it was read). True, with `event` taken from the
-// queue, when one came within `ms` milliseconds.
-bool WaitReadingControllers(int connection, int ms, SDL_Event& event);
+// The window's connection to the X server, to wait on; empty when the window is not on X11.
+struct ServerConnection {
+    void* display = nullptr;  // the X display SDL opened
+    int fd = -1;
+    bool Open() const { return fd >= 0; }
+};
+ServerConnection ConnectionOf(SDL_Window* window);
+// Whether the server has sent anything SDL has not taken yet (one look at the connection;
+// SDL's own look takes several).
+bool ServerHasNews(const ServerConnection& connection);
+// SDL's wait for an event, on the X server's connection. SDL's own wait asks the server for
+// its news twice before it sleeps and, with joysticks plugged in, reads them every
+// millisecond, keeping a processor core busy for nothing. This one sleeps at once unless an
+// event is already queued (in SDL or in X's own queue), and with `controllers` reads only
+// them every ControllerReadMs (a button is taken in at most that late, stamped when it was
+// read). True, with `event` taken from the queue, when one came within `ms` milliseconds.
+// An event pushed from another thread ends the wait only with WakeServerWait.
+bool WaitOnServer(const ServerConnection& connection, int ms, bool controllers, SDL_Event& event);
+// Ends a WaitOnServer now or the next one to begin; safe from any thread.
+void WakeServerWait();
