@@ -39,6 +39,13 @@ ServerConnection ConnectionOf(SDL_Window* window) {
     return {info.info.x11.display, ConnectionNumber(info.info.x11.display)};
 }
 
+bool ServerHasNews(const ServerConnection& connection) {
+    // Not only what waits unread on the connection: waiting for a reply (as presenting a
+    // frame does) reads the events that came meanwhile into X's own queues, where a look at
+    // the connection alone would leave them until something else arrives.
+    return XPending(static_cast<Display*>(connection.display)) > 0;
+}
+
 namespace {
 
 // Written to end a wait from another thread; -1 when it could not be made (a wait then ends
@@ -63,21 +70,10 @@ bool WaitForServer(int connection, int ms) {
 // Something to take without sleeping: an event in SDL's queue, or one X has read from the
 // connection already (polling the connection would not see it).
 bool EventWaiting(const ServerConnection& connection) {
-    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
-    auto* display = static_cast<Display*>(connection.display);
-    XFlush(display);  // requests still buffered reach the server before the game sleeps
-    return XEventsQueued(display, QueuedAlready) > 0;
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 || ServerHasNews(connection);
 }
 
 }  // namespace
-
-bool ServerHasNews(const ServerConnection& connection) {
-    auto* display = static_cast<Display*>(connection.display);
-    XFlush(display);
-    if (XEventsQueued(display, QueuedAlready) > 0) return true;
-    pollfd waited{connection.fd, POLLIN, 0};
-    return poll(&waited, 1, 0) > 0;
-}
 
 void WakeServerWait() {
     if (WakeFd() >= 0) eventfd_write(WakeFd(), 1);

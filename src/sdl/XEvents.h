@@ -30,8 +30,8 @@ struct ServerConnection {
     bool Open() const { return fd >= 0; }
 };
 ServerConnection ConnectionOf(SDL_Window* window);
-// Whether the server has sent anything SDL has not taken yet (one look at the connection;
-// SDL's own look takes several).
+// Whether the server has sent anything SDL has not taken yet, including events X read while
+// it waited for a reply (one look; SDL's own look takes several and misses those).
 bool ServerHasNews(const ServerConnection& connection);
 // SDL's wait for an event, on the X server's connection. SDL's own wait asks the server for
 // its news twice before it sleeps and, with joysticks plugged in, reads them every

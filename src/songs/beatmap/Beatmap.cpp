@@ -4,36 +4,14 @@
 #include <charconv>
 #include <cmath>
 
+#include "songs/ChartText.h"
 #include "songs/fivefret/FiveFretCharts.h"
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-    return text;
-}
-
-std::optional<double> Number(std::string_view text) {
-    text = Trimmed(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-std::vector<std::string_view> Split(std::string_view text, char separator, size_t most) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    for (size_t k = 0; k <= text.size() && parts.size() < most; ++k)
-        if (k == text.size() || text[k] == separator) {
-            parts.push_back(text.substr(start, k - start));
-            start = k + 1;
-        }
-    return parts;
-}
+using chart_text::Number;
+using chart_text::Split;
+using chart_text::Trimmed;
 
 struct TimingPoint {
     double ms, beatMs;

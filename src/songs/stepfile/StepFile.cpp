@@ -5,9 +5,14 @@
 #include <cmath>
 #include <map>
 
+#include "songs/ChartText.h"
 #include "songs/fivefret/FiveFretCharts.h"
 
 namespace {
+
+using chart_text::Number;
+using chart_text::Split;
+using chart_text::Trimmed;
 
 constexpr size_t MaxTags = 100000;
 constexpr int Panels = 5;
@@ -17,22 +22,6 @@ std::string Upper(std::string_view text) {
     for (char& c : out)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return out;
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-    return text;
-}
-
-std::optional<double> Number(std::string_view text) {
-    text = Trimmed(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 struct Tag {
@@ -77,17 +66,6 @@ std::vector<Tag> TagsOf(std::string_view text) {
         pos = end < text.size() ? text.find('#', end) : std::string_view::npos;
     }
     return tags;
-}
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    for (size_t k = 0; k <= text.size(); ++k)
-        if (k == text.size() || text[k] == separator) {
-            parts.push_back(text.substr(start, k - start));
-            start = k + 1;
-        }
-    return parts;
 }
 
 struct Pair {
