@@ -44,9 +44,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +56,7 @@
 #include <vector>
 
 #include "../tests/TestSupport.h"
+#include "CpuTime.h"
 #include "Game.h"
 #include "MusicSilence.h"
 #include "SdlKeys.h"
@@ -82,13 +83,6 @@ double PerfMs(uint64_t from, uint64_t to) {
 // Milliseconds from the start of tick `tick` to the counter value `counter`.
 double SinceTick(const TickOnCounter& map, uint32_t tick, uint64_t counter) {
     return PerfMs(map.counter, counter) - static_cast<double>(static_cast<int32_t>(tick - map.tick));
-}
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double ResidentMiB() {
@@ -155,8 +149,8 @@ public:
             firstStepPerf = t0;
             cpuAtFirstStep = CpuSeconds();
             const StepLength length = StepLengthOf(game->chart.TempoValues[0]);
-            const int32_t firstInterval = game->chart.Own ? static_cast<int32_t>(std::llround(game->play.OwnStepMs[1]))
-                                                          : IntervalAt(length, 0);
+            const int32_t firstInterval =
+                game->chart.Own ? static_cast<int32_t>(std::llround(game->play.OwnStepMs[1])) : IntervalAt(length, 0);
             clockStart.store(game->play.StepStartTick - static_cast<uint32_t>(firstInterval));
         }
         if (lastStep == game->chart.TotalSteps) {
@@ -333,11 +327,12 @@ int Music(const std::string& music, const std::string& sameStart) {
         const double musicStart = MusicStart(capture, platform, ticks, clockStart, ownSilence, frequency, -1);
         if (musicStart < -1e5 || platform.firstStepPerf == 0) status = 1;
         std::printf(
-            "music file=%s offset_ms=%d wait_end_to_clock_ms=%.2f music_minus_clock_ms=%.2f wait_end_to_first_step_ms=%.2f "
+            "music file=%s offset_ms=%d wait_end_to_clock_ms=%.2f music_minus_clock_ms=%.2f "
+            "wait_end_to_first_step_ms=%.2f "
             "ready_wait_ms=%.1f prepare_ms=%.2f rss_before_mib=%.1f rss_peak_mib=%.1f rss_after_mib=%.1f\n",
             std::filesystem::path(music).filename().c_str(), game.AudioOffsetMs,
-            -SinceTick(ticks, clockStart, platform.waitEndPerf),
-            musicStart, PerfMs(platform.waitEndPerf, platform.firstStepPerf),
+            -SinceTick(ticks, clockStart, platform.waitEndPerf), musicStart,
+            PerfMs(platform.waitEndPerf, platform.firstStepPerf),
             PerfMs(platform.prepareStartPerf, platform.waitEndPerf),
             PerfMs(platform.prepareStartPerf, platform.prepareEndPerf), rssBefore, rssPeak, rssAfter);
     }
@@ -427,12 +422,13 @@ int Own(const std::string& folder, int difficulty, int escapeAtStep) {
         const double wanted = -chart.firstStepMs - game.AudioOffsetMs;
         if (musicStart < -1e8 || platform.firstStepPerf == 0) status = 1;
         std::printf(
-            "own song=%s chart=%d played=%s first_step_ms=%.1f offset_ms=%d music_minus_clock_ms=%.2f great=%d good=%d ok=%d "
+            "own song=%s chart=%d played=%s first_step_ms=%.1f offset_ms=%d music_minus_clock_ms=%.2f great=%d good=%d "
+            "ok=%d "
             "missed=%d notes=%d sent_late_over_20ms=%d sent_late_max_ms=%d rss_before_mib=%.1f rss_peak_mib=%.1f "
             "rss_after_mib=%.1f\n",
             std::filesystem::path(clean).filename().c_str(), difficulty,
-            escapeAtStep > 0 ? ("steps-" + std::to_string(escapeAtStep)).c_str() : "whole", chart.firstStepMs, game.AudioOffsetMs,
-            musicStart - wanted, game.play.GreatCount, game.play.GoodCount, game.play.OkCount,
+            escapeAtStep > 0 ? ("steps-" + std::to_string(escapeAtStep)).c_str() : "whole", chart.firstStepMs,
+            game.AudioOffsetMs, musicStart - wanted, game.play.GreatCount, game.play.GoodCount, game.play.OkCount,
             game.play.BadCount, game.chart.NoteCount,
             static_cast<int>(std::count_if(sentLate.begin(), sentLate.end(), [](int32_t late) { return late > 20; })),
             sentLate.empty() ? 0 : *std::max_element(sentLate.begin(), sentLate.end()), rssBefore, rssPeak, rssAfter);

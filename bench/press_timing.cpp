@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "CpuTime.h"
 #include "Game.h"
 #include "SdlKeys.h"
 #include "chart/ChartLoader.h"
@@ -52,13 +53,6 @@ constexpr int LateSendMs = 20;
 
 double PerfMs(uint64_t counter) {
     return static_cast<double>(counter) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
-}
-
-double ThreadCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Sleeps until SDL's tick `tick` has begun.
@@ -180,11 +174,11 @@ public:
         const int step = game->play.StepCount;
         if (step == 1 && perfAtFirst == 0) {
             perfAtFirst = SDL_GetPerformanceCounter();
-            cpuAtFirst = ThreadCpuSeconds();
+            cpuAtFirst = CpuSeconds(RUSAGE_THREAD);
         }
         if (step == game->chart.TotalSteps && perfAtLast == 0) {
             perfAtLast = SDL_GetPerformanceCounter();
-            cpuAtLast = ThreadCpuSeconds();
+            cpuAtLast = CpuSeconds(RUSAGE_THREAD);
         }
     }
 

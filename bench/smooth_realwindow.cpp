@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "CpuTime.h"
 #include "Game.h"
 #include "SdlKeys.h"
 #include "play/SongSetup.h"
@@ -27,13 +28,6 @@
 namespace {
 
 constexpr int StepMs = 125;  // 120 BPM
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 double Seconds(uint64_t counter) {
     return static_cast<double>(counter) / static_cast<double>(SDL_GetPerformanceFrequency());

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "CpuTime.h"
 #include "../tests/TestSupport.h"
 #include "MusicSilence.h"
 #include "Game.h"
@@ -49,13 +50,6 @@ double SinceTick(const TickOnCounter& map, uint32_t tick, uint64_t counter) {
 
 double ResidentMiB() {
     return static_cast<double>(ProcessStatusKiB("VmRSS:")) / 1024.0;
-}
-
-double ProcessCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // CPU seconds of this process's threads whose name begins with `prefix` (SDL's audio thread
@@ -194,7 +188,7 @@ int Play(int seconds, bool mp3, const std::vector<std::string>& files) {
     const double before = ResidentMiB();
     if (!StartMusic(platform, mp3, files, SDL_GetTicks(), false)) return 1;
     platform.MusicStartTick();
-    const double mixerStart = ThreadCpuSeconds("SDLAudio"), processStart = ProcessCpuSeconds();
+    const double mixerStart = ThreadCpuSeconds("SDLAudio"), processStart = CpuSeconds();
     const uint64_t t0 = SDL_GetPerformanceCounter();
     std::vector<double> resident;
     while (PerfMs(t0, SDL_GetPerformanceCounter()) < seconds * 1000.0) {
@@ -203,7 +197,7 @@ int Play(int seconds, bool mp3, const std::vector<std::string>& files) {
         resident.push_back(ResidentMiB());
     }
     const double wall = PerfMs(t0, SDL_GetPerformanceCounter()) / 1000.0;
-    const double mixer = ThreadCpuSeconds("SDLAudio") - mixerStart, process = ProcessCpuSeconds() - processStart;
+    const double mixer = ThreadCpuSeconds("SDLAudio") - mixerStart, process = CpuSeconds() - processStart;
     StopMusic(platform, mp3);
     std::sort(resident.begin(), resident.end());
     std::printf(

@@ -157,6 +157,21 @@ TEST(OwnKeys, AControllersSouthAndStartGoOnFromEveryScreenThatWaitsForZ) {
     EXPECT_THROW(held.Play(), HeadlessTimeout);
 }
 
+namespace {
+
+// The song's first step as the window showed it, the song played to its end.
+Surface FirstStepFrame(OneNoteSong& song) {
+    Surface frame;
+    song.platform.onPresent = [&](const Surface& window, uint32_t) {
+        if (frame.Width() == 0 && song.game.play.StepCount == 1) frame = window;
+    };
+    song.platform.Script("at 5000 tap Z");
+    song.Play();
+    return frame;
+}
+
+}  // namespace
+
 TEST(OwnKeys, ARingShowsItsLanesKeyAndTheDefaultRingsAreTheBuiltInOnes) {
     const auto firstFrame = [](const std::string& settings, bool relabelTwice = false) {
         OneNoteSong song(settings);
@@ -166,23 +181,11 @@ TEST(OwnKeys, ARingShowsItsLanesKeyAndTheDefaultRingsAreTheBuiltInOnes) {
             song.platform.UseSettings(Settings(settings));
         }
         LabelLaneRings(song.game);
-        Surface frame;
-        song.platform.onPresent = [&](const Surface& window, uint32_t) {
-            if (frame.Width() == 0 && song.game.play.StepCount == 1) frame = window;
-        };
-        song.platform.Script("at 5000 tap Z");
-        song.Play();
-        return frame;
+        return FirstStepFrame(song);
     };
     const Surface builtIn = [] {
         OneNoteSong song;  // the sheets as the game starts with them, never relabelled
-        Surface frame;
-        song.platform.onPresent = [&](const Surface& window, uint32_t) {
-            if (frame.Width() == 0 && song.game.play.StepCount == 1) frame = window;
-        };
-        song.platform.Script("at 5000 tap Z");
-        song.Play();
-        return frame;
+        return FirstStepFrame(song);
     }();
     ASSERT_EQ(builtIn.Width(), WindowSize);
 

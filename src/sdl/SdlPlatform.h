@@ -148,7 +148,7 @@ private:
     std::unique_ptr<Controllers> controllers_;
     std::array<uint32_t, 5> lastPressTick_{};
     // The X server's clock, from the stamps on its events; the stamp of the key going down
-    // whose SDL event comes next; the connection to wait on (-1 when not on X11).
+    // whose SDL event comes next; the connection to wait on (closed when not on X11).
     ServerClock serverClock_;
     std::optional<uint32_t> serverKeyTime_;
     ServerConnection serverConnection_;
